@@ -1,0 +1,121 @@
+"""PAH-growth and surface-reaction models under hostile use: wrong arguments, missing wrappers and
+callbacks that pull lists, arrays and objects away in the middle of a step. Nothing may crash."""
+
+import os
+
+import pytest
+
+pytest.importorskip("cantera")
+
+SWEEP = r'''
+import gc, sys
+import numpy as np
+sys.path.insert(0, TESTS)
+import modular
+import pyrandel.lib._pyrandel as mod
+sys.unraisablehook = lambda u: None
+sys.stderr = open(os.devnull, "w")
+
+gas = modular.pah_gas()
+VALUES = [None, -1, 0, 2 ** 31, 2 ** 70, -2 ** 70, 1e308, float("nan"), "x", [], [1.0] * 3, object(),
+          np.zeros(0), np.zeros(2), np.zeros((2, 2)), np.zeros(3, dtype=np.int32)]
+CLASSES = ["CPAHGrowthBase", "CReactDim", "CSurfaceReactionsBase", "CFrenklachHACA"]
+
+def instances():
+    yield from (getattr(mod, c)(None) for c in CLASSES)
+    for c in CLASSES:
+        sg, sw, model = modular.graph(mod, gas)
+        sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
+        sg.update_transport()
+        o = getattr(mod, c)(sw)
+        if isinstance(o, mod.CPAHGrowthBase):
+            sw.PAH_growth_model = o
+            if hasattr(o, "create_PAH_dimer"):
+                o.create_PAH_dimer()
+        else:
+            sw.surface_reactions_model = o
+        model.set_vars(modular.SOOT)
+        yield o
+        try:
+            model.update(); model.update_w_scrub()
+        except Exception:
+            pass
+
+for obj in instances():
+    for name in sorted(dir(obj)):
+        if name.startswith("__"):
+            continue
+        try:
+            attr = getattr(obj, name)
+        except Exception:
+            continue
+        if not callable(attr):
+            for v in VALUES:
+                try:
+                    setattr(obj, name, v)
+                except Exception:
+                    pass
+            continue
+        for args in [()] + [(v,) for v in VALUES] + [(v,) * 8 for v in VALUES[:5]] + [(v,) * 10 for v in VALUES[:5]]:
+            try:
+                attr(*args)
+            except Exception:
+                pass
+    gc.collect()
+
+# callbacks that pull things away in the middle of the loops
+class EvilDim(mod.CReactDim):
+    def partial_particle_addition(self):
+        w = self.soot_wrapper
+        if w is not None:
+            w.PAH_indices = []
+            w.soot_gas = None
+            self.soot_wrapper = None
+        return True
+
+    def inception_enabled(self):
+        w = self.soot_wrapper
+        w.set_precursors(w.PAH_indices[:1], [], [])  if len(w.PAH_n_C) > 5 else None
+        return True
+
+    def PAH_n_C(self):
+        self.soot_wrapper.set_precursors([], [], [])
+        return [1.0]
+
+class EvilHACA(mod.CFrenklachHACA):
+    def oxidation_enabled(self):
+        self.soot_wrapper.soot_gas = None
+        return True
+
+    def surface_growth_enabled(self):
+        self.soot_wrapper.soot_model.w_scrub = np.zeros(1)
+        self.HACA_prefactor = None
+        return True
+
+for pah, surf in ((EvilDim, "CFrenklachHACA"), ("CReactDim", EvilHACA), (EvilDim, EvilHACA)):
+    for _ in range(2):
+        sg, sw, model = modular.graph(mod, gas, pah_cls=pah, surf_cls=surf)
+        sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
+        sg.update_transport()
+        model.set_vars(modular.SOOT)
+        for step in ("update", "update_w_scrub", "S_C_tot", "update", "update_w_scrub", "S_H_tot"):
+            try:
+                getattr(model, step)()
+            except Exception:
+                pass
+        for o in (sw.PAH_growth_model, sw.surface_reactions_model):
+            for m in ("update", "_reset", "create_PAH_dimer"):
+                try:
+                    getattr(o, m)()
+                except Exception:
+                    pass
+        gc.collect()
+print("survived")
+'''
+
+
+def test_hostile_use_never_crashes(run_python):
+    tests = os.path.dirname(os.path.abspath(__file__))
+    proc = run_python("import os\nTESTS = %r\n" % tests + SWEEP, timeout=300)
+    assert proc.returncode == 0, proc.stderr[-3000:]
+    assert proc.stdout.strip().endswith("survived")
