@@ -7,9 +7,12 @@ fixed profile (T_MEASURED, of the shape thermocouple and laser measurements give
 put your own measurement there), and solves only species and velocity on it:
 
     flame.flame.set_fixed_temp_profile(z / width, T)   # relative positions 0 ... 1, K
-    flame.flame.set_profile("T", z / width, T)         # the same profile as the starting guess
+    set_initial_profile(flame, "T", z / width, T)      # the same profile as the starting guess
     flame.energy_enabled = False
     flame.solve(loglevel=0, auto=False)                # auto=True would switch the energy equation on
+
+(set_initial_profile, in pah_gas.py, calls flame.flame.set_profile on Cantera 3.2 and flame.set_profile
+on 3.0 and 3.1, which lack the former.)
 
 The precursor: gri30 has no PAH chemistry, so it gives acetylene (about 2.7 % here) but no pyrene. The
 soot solvers read only the flame's attributes grid, T, density, viscosity, velocity, X and
@@ -54,7 +57,7 @@ import cantera as ct
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pah_gas import modular_graph, pah_gas  # noqa: E402
+from pah_gas import modular_graph, pah_gas, set_initial_profile  # noqa: E402
 from soot_sources import configured_model  # noqa: E402
 
 from pyrandel.lib._pyrandel import CFlameSolverOpt, CTempFlameSolver  # noqa: E402
@@ -80,7 +83,7 @@ def flame_on_measured_temperature(T_profile=T_MEASURED):
     flame.burner.mdot = gas.density * U_COLD          # kg/(m2 s)
     z, T = T_profile[0] * 1e-3 / WIDTH, T_profile[1]
     flame.flame.set_fixed_temp_profile(z, T)
-    flame.flame.set_profile("T", z, T)
+    set_initial_profile(flame, "T", z, T)
     flame.energy_enabled = False
     flame.set_refine_criteria(ratio=3, slope=0.3, curve=0.5)
     flame.solve(loglevel=0, auto=False)

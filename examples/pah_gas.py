@@ -92,6 +92,14 @@ def modular_graph(gas, precursors, pah_cls="CReactDim"):
     return sg, sw, model
 
 
+def set_initial_profile(flame, component, positions, values):
+    """A starting guess for one component of a Cantera 1D flame, positions relative to its width (0 ... 1).
+    From Cantera 3.2 the flame domain (flame.flame) takes it; before, only the flame object did, and 3.2
+    warns that that one goes."""
+    guess = flame.flame if hasattr(flame.flame, "set_profile") else flame
+    guess.set_profile(component, positions, values)
+
+
 # A rich ethylene/air flame zone with the precursors and the radicals soot chemistry needs.
 RICH_FLAME_X = ("C2H4:1.0, O2:1.5, N2:5.64, C2H2:0.08, H2:0.06, H:0.006, OH:0.001, H2O:0.2, CO:0.15,"
                 " CO2:0.05, A1:2e-4, A2:5e-5, A4:1e-5")

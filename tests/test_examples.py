@@ -8,6 +8,14 @@ import pytest
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
 NUMBER = r"-?\d\.\d+e[+-]\d+"
+# What a reader copies must not lean on calls that the installed Cantera (or NumPy, SciPy) is retiring. Python
+# shows each deprecation once with this filter; Cantera prints those of its C++ core and never raises them.
+SHOW_DEPRECATED = "default::DeprecationWarning"
+
+
+def assert_ran_cleanly(proc):
+    assert proc.returncode == 0, proc.stderr
+    assert "DeprecationWarning" not in proc.stderr, proc.stderr
 
 
 def run_example(run_python, name, *args):
@@ -18,8 +26,8 @@ def run_example(run_python, name, *args):
         import runpy, sys
         sys.argv = [{path!r}, *{list(args)!r}]
         runpy.run_path({path!r}, run_name="__main__")
-    """, timeout=300)
-    assert proc.returncode == 0, proc.stderr
+    """, timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    assert_ran_cleanly(proc)
     return proc.stdout
 
 
@@ -99,8 +107,8 @@ def test_readme_snippets_run_as_printed(run_python):
     with open(os.path.join(EXAMPLES, "..", "README.md")) as f:
         blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
     assert len(blocks) >= 3
-    proc = run_python("\n".join(blocks), timeout=300)
-    assert proc.returncode == 0, proc.stderr
+    proc = run_python("\n".join(blocks), timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    assert_ran_cleanly(proc)
     out = proc.stdout
     assert "Key species" not in out
     sources = re.search(r"source terms, mol/\(kg s\): (.*)", out).group(1).split()
