@@ -17,8 +17,10 @@ The same integration with carbonization_enabled shows what the default leaves ou
 only, so without carbonisation the soot's H/C climbs past 7 by 5 ms; with it H/C stays below 1.
 
 Run with --no-plot to skip the figure; otherwise it is saved as a PNG when matplotlib is installed. The
-figure draws both runs. Its d_p and H/C panels start after t = 0: at t = 0 the variables sit at their
-floors, which describe one particle of 378 carbon atoms per kg (2 nm), a placeholder rather than soot. The
+figure draws the run with carbonisation as its main curve and the run at the default switches dashed
+behind it, marked as unphysical: the two share N_agg, N_pri, C_tot and d_p and differ only in the soot's
+hydrogen. The d_p and H/C panels start after t = 0: at t = 0 the variables sit at their floors, which
+describe one particle of 378 carbon atoms per kg (2 nm), a placeholder rather than soot. The
 first real particles are single dimers of the precursors (12 to 32 carbon atoms, about 1 nm: the
 classic model counts one new particle per dimer), so d_p opens near 1 nm and grows from there.
 """
@@ -68,31 +70,38 @@ def properties(soot, states):
     return np.array(out)
 
 
-def plot(t, runs, path):
-    """runs: {label: (states, properties)} over the times t, one line per run in every panel."""
+def plot(t, physical, unphysical, path):
+    """The run with carbonisation as the main curve, the one at the default switches dashed behind it;
+    each a (label, states, properties) over the times t."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    fig, axes = plt.subplots(2, 3, figsize=(12, 6), sharex=True)
+    fig, axes = plt.subplots(2, 3, figsize=(12, 6.5), sharex=True)
     panels = [(lambda s, p: s[:, 0], "N_agg, mol/kg"), (lambda s, p: s[:, 1], "N_pri, mol/kg"),
               (lambda s, p: s[:, 2], "C_tot, mol/kg"), (lambda s, p: p[:, 0] * 1e9, "d_p, nm"),
               (lambda s, p: p[:, 1], "f_v"), (lambda s, p: p[:, 2], "H/C of the soot")]
-    for (label, (states, props)), style in zip(runs.items(), ("-", "--")):
+    styles = (dict(color="tab:blue", lw=2, zorder=3), dict(color="0.5", ls="--", lw=1.5, zorder=2))
+    for (label, states, props), style in zip((physical, unphysical), styles):
         for ax, (values, name) in zip(axes.flat, panels):
             y = values(states, props)
             first = 1 if name.startswith(("d_p", "H/C")) else 0  # at t = 0: the floor's placeholder particle
-            ax.plot(t[first:] * 1e3, y[first:], style, label=label)
+            ax.plot(t[first:] * 1e3, y[first:], label=label, **style)
             ax.set_ylabel(name)
             ax.grid(True, alpha=0.3)
-    axes[0, 0].legend(fontsize=8)
+    handles, labels = axes[0, 0].get_legend_handles_labels()
+    fig.legend(handles, labels, loc="upper center", bbox_to_anchor=(0.5, 0.955), ncol=2, fontsize=9, frameon=False)
+    fig.text(0.5, 0.895, "N_agg, N_pri, C_tot and d_p are the same in both runs: only the soot's hydrogen differs",
+             ha="center", fontsize=8, color="0.35")
+    axes[1, 2].annotate(f"dashed: H/C {unphysical[2][-1, 2]:.1f} at {t[-1] * 1e3:g} ms;\nno soot is this hydrogen-rich",
+                        xy=(0.03, 0.88), xycoords="axes fraction", va="top", fontsize=8, color="0.35")
     for ax, x, y, ha, va in ((axes[1, 0], 0.98, 0.03, "right", "bottom"), (axes[1, 2], 0.03, 0.97, "left", "top")):
         ax.annotate("from the first output after t = 0", xy=(x, y), xycoords="axes fraction", ha=ha, va=va,
                     fontsize=8)
     for ax in axes[1]:
         ax.set_xlabel("t, ms")
     fig.suptitle("Soot at a fixed gas state (1800 K, rich C2H4/air)")
-    fig.tight_layout()
+    fig.tight_layout(rect=(0, 0, 1, 0.92))
     fig.savefig(path, dpi=100)
 
 
@@ -111,7 +120,7 @@ def main(argv=None):
     props = properties(soot, states)
     header = (f"{'t ms':>6}{'N_agg':>11}{'N_pri':>11}{'C_tot':>11}{'H_tot':>11}"
               f"{'d_p nm':>8}{'f_v':>10}{'H/C':>7}")
-    print("soot variables in mol/kg, default switches (no carbonisation)")
+    print("soot variables in mol/kg, default switches (no carbonisation: H/C climbs past any real soot's)")
     print(header)
     print("-" * len(header))
     for ti, y, (d_p, f_v, h_c) in list(zip(t, states, props))[::10]:
@@ -125,8 +134,11 @@ def main(argv=None):
     if args.no_plot:
         return
     try:
-        plot(t, {"default switches": (states, props),
-                 "carbonization_enabled": (carb_states, properties(carb, carb_states))}, args.png)
+        carb_props = properties(carb, carb_states)
+        h_c = carb_props[1:, 2]  # from the first output after t = 0
+        plot(t, (f"carbonization_enabled = True: H/C {h_c.min():.1f} to {h_c.max():.1f}", carb_states, carb_props),
+             ("default switches, no carbonisation: H/C keeps climbing, unphysical", states, props),
+             args.png)
     except ImportError:
         print("matplotlib is not installed: no figure")
     else:
