@@ -484,6 +484,16 @@ struct Dispatch<F> {
         }
         return by_name_values(obj, mid, a...);
     }
+    // A held call with values where C's own body takes objects: `twin`, a
+    // member of C taking the values, stands for that body (no boxing); any
+    // other route goes by name with the values as objects.
+    template <class Twin, class... A>
+    static R via(PyObject* obj, int mid, Twin twin, A... a) {
+        Ref hold = Ref::borrow(obj);
+        if (PyObject_TypeCheck(obj, &C::type) && !Class<C>::overridden(reinterpret_cast<C*>(obj), mid))
+            return (reinterpret_cast<C*>(obj)->*twin)(a...);
+        return by_name_values(obj, mid, a...);
+    }
     // The same call with Python objects as arguments on `self` itself.
     template <fstr Params, class... O>
     static R with_objects(C* self, int mid, O... objs) {
@@ -524,6 +534,7 @@ private:
     template <class Pi, class A>
     static Ref object(A& a) {
         if constexpr (std::is_same_v<A, PyObject*>) return Ref::borrow(a);
+        else if constexpr (std::is_same_v<std::remove_cvref_t<Pi>, PyObject*>) return Arg<A>::to(a);
         else return Arg<std::remove_cvref_t<Pi>>::to(a);
     }
 };
@@ -567,11 +578,16 @@ Ref call_held_strategy(PyObject* obj, Member m, PyObject* name) {
         return ::bind::Dispatch<&Self::name##_impl>::template with_objects<params>(this, MID_##name, o...); \
     }
 // In the nested struct `held`: the call of the method on an object the caller
-// holds, `C::held::name(obj, args...)` (see Dispatch::on).
+// holds, `C::held::name(obj, args...)` (see Dispatch::on), and with values for
+// a body that takes objects, `C::held::name_via(obj, &C::twin, values...)`.
 #define BIND_HELD(name, params, ...)                                                              \
     template <class... A>                                                                         \
     static auto name(PyObject* obj, A... a) {                                                     \
-        return ::bind::Dispatch<&Self::name##_impl>::template on<params>(obj, Self::MID_##name, a...); \
+        return ::bind::Dispatch<&Self::name##_impl>::template on<params>(obj, Self::MID_##name, std::move(a)...); \
+    }                                                                                             \
+    template <class Twin, class... A>                                                             \
+    static auto name##_via(PyObject* obj, Twin twin, A... a) {                                    \
+        return ::bind::Dispatch<&Self::name##_impl>::via(obj, Self::MID_##name, twin, a...);     \
     }
 #define BIND_DECL(name, params, doc, R, A) R name##_impl A;
 #define BIND_DEF(name, params, doc, ...) ::bind::Method<&Self::name##_impl, #name, params>::def(doc),
