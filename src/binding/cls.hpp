@@ -447,24 +447,34 @@ struct Dispatch<F> {
         if (Py_TYPE(self) != &C::type) [[unlikely]] {
             Route r = route_of<C>((PyObject*)self, mid);
             if (r.by_name) return by_name_values((PyObject*)self, mid, a...);
-            if (r.concrete->type != &C::type) {
-                // A derived class that keeps C's body: the same body, entered directly.
-                if (r.concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
-                    return traced(*r.concrete, mid, [&] { return (self->*F)(std::move(a)...); });
-                auto body = reinterpret_cast<R (*)(PyObject*, P...)>(r.concrete->bodies[(size_t)mid]);
-                return traced(*r.concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); });
-            }
+            return enter(self, r.concrete, mid, std::move(a)...);
         }
         return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
     }
+    // The body of class `concrete` (C or a class of the module derived from it).
+    static R enter(C* self, const ClassSpec* concrete, int mid, P... a) {
+        if (concrete->type != &C::type) {
+            // A derived class that keeps C's body: the same body, entered directly.
+            if (concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
+                return traced(*concrete, mid, [&] { return (self->*F)(std::move(a)...); });
+            auto body = reinterpret_cast<R (*)(PyObject*, P...)>(concrete->bodies[(size_t)mid]);
+            return traced(*concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); });
+        }
+        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
+    }
+    // The class whose body a call of method `mid` on `obj` runs, or null when
+    // the call goes by name.
+    static const ClassSpec* body_of(PyObject* obj, int mid) {
+        PyTypeObject* tp = Py_TYPE(obj);
+        if (tp == &C::type) return &spec_of<C>();
+        if (tp == static_hit<C>.type) return static_hit<C>.concrete;
+        if (!PyObject_TypeCheck(obj, &C::type)) return nullptr;
+        Route r = route_of<C>(obj, mid);
+        return r.by_name ? nullptr : r.concrete;
+    }
     // The instance of C whose body a call of method `mid` on `obj` runs, or
     // null when the call goes by name.
-    static C* takes_body(PyObject* obj, int mid) {
-        PyTypeObject* tp = Py_TYPE(obj);
-        if (tp == &C::type || tp == static_hit<C>.type) return reinterpret_cast<C*>(obj);
-        if (!PyObject_TypeCheck(obj, &C::type) || route_of<C>(obj, mid).by_name) return nullptr;
-        return reinterpret_cast<C*>(obj);
-    }
+    static C* takes_body(PyObject* obj, int mid) { return body_of(obj, mid) ? reinterpret_cast<C*>(obj) : nullptr; }
     // The body's route with arguments that `make()` prepares (an Args tuple),
     // failing under the method's name.
     template <class Make>
@@ -477,8 +487,9 @@ struct Dispatch<F> {
     static R on(PyObject* obj, int mid, A... a) {
         static_assert(sizeof...(A) == sizeof...(P), "a held call passes every parameter");
         Ref hold = Ref::borrow(obj);  // the callee may drop the caller's reference
-        if (C* self = takes_body(obj, mid)) {
-            if constexpr (!(is_object<A, P> || ...)) return run(self, mid, std::move(a)...);
+        if (const ClassSpec* concrete = body_of(obj, mid)) {
+            C* self = reinterpret_cast<C*>(obj);
+            if constexpr (!(is_object<A, P> || ...)) return enter(self, concrete, mid, std::move(a)...);
             else if constexpr (sizeof...(P) == 1) return run(self, mid, converted_one<Params>(mid, a...));
             else return converted<Params>(self, mid, std::index_sequence_for<P...>{}, a...);
         }
