@@ -501,7 +501,8 @@ struct Dispatch<F> {
     template <class Twin, class... A>
     static R via(PyObject* obj, int mid, Twin twin, A... a) {
         Ref hold = Ref::borrow(obj);
-        if (PyObject_TypeCheck(obj, &C::type) && !Class<C>::overridden(reinterpret_cast<C*>(obj), mid))
+        const ClassSpec* concrete = body_of(obj, mid);
+        if (concrete && concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
             return (reinterpret_cast<C*>(obj)->*twin)(a...);
         return by_name_values(obj, mid, a...);
     }

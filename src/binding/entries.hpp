@@ -90,7 +90,7 @@ struct entry<F, Name, Policy, Mid, As> {
         else return &passes<B>;
     }
 };
-// An entry reporting under class `As`: entry_as<CCrossLink, &CrossLinkCommon::f_impl, "f">().
+// An entry reporting under class `As`: entry_as<CDerived, &SharedBodies::f_impl, "f">().
 template <class As, auto F, fstr Name>
 using entry_as = entry<F, Name, OnError::Default, -1, As>;
 

@@ -144,7 +144,9 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
     }
     fp.report();
     bind::propagate(py_name, "solve_TDMA", [&] {
-        four_solves<NumpyDiv>(this, [](const bind::Array& f, std::vector<double>& out) { buffer_values(f.get(), out); });
+        four_solves<NumpyDiv>(this, [](const bind::Array& f, std::vector<double>& out) {
+            buffer_values(f.get(), out);
+        });
     });
     print_step(k);
     relax_all(this);

@@ -380,11 +380,12 @@ void clear(const bind::F64Span& w) {
 }
 
 // The exchange of update_w_scrub in one pass where nothing can run code or fail:
-// the array an exact writeable float64 ndarray, the PAH model on one of the
-// module's own tables and the surface model an exact CFrenklachHACA, each with
-// every write inside the array. The same zeros and additions in the same order
-// as the general path; false otherwise, when the general path clears the array
-// again (no code has run since) and makes every write its own way.
+// the array an exact writeable float64 ndarray, both models on their fused
+// scrubs (the PAH model on one of the module's own tables, the surface model
+// one its family accepts), each with every write inside the array. The same
+// zeros and additions in the same order as the general path; false otherwise,
+// when the general path clears the array again (no code has run since) and
+// makes every write its own way.
 bool plain_w_scrub(M* s) {
     const CSootWrapper* sw = s->soot_wrapper.o;
     bind::F64Span w;
@@ -393,7 +394,7 @@ bool plain_w_scrub(M* s) {
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
-    if (!pah || !surf) return false;
+    if (!pah || !surf || !surf_has_plain_scrub(surf)) return false;
     return pah_plain_w_scrub(pah, w) && surf_plain_w_scrub(surf, w);
 }
 
@@ -679,12 +680,16 @@ double CMonodisperseSootModel::volume_fraction_impl() {
     return rho * (constants.MW_hydrogen_const * _H_tot + constants.MW_carbon_const * _C_tot) / constants.rho_soot_const;
 }
 
-Ref CMonodisperseSootModel::inception_mass_impl() { return bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get())); }
+Ref CMonodisperseSootModel::inception_mass_impl() {
+    return bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get()));
+}
 Ref CMonodisperseSootModel::inception_vol_impl() {
     Ref t = bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get()));
     return mul(t, rho_of(this));
 }
-Ref CMonodisperseSootModel::PAH_adsorption_mass_impl() { return bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get())); }
+Ref CMonodisperseSootModel::PAH_adsorption_mass_impl() {
+    return bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get()));
+}
 Ref CMonodisperseSootModel::PAH_adsorption_vol_impl() {
     Ref t = bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get()));
     return mul(t, rho_of(this));

@@ -64,11 +64,14 @@ constexpr auto e_alpha_empirical = &bind::entry<&H::alpha_empirical_impl, "alpha
 constexpr auto e_alpha_ctoh_based = &bind::entry<&H::alpha_ctoh_based_impl, "alpha_ctoh_based">::fn<H>;
 constexpr auto e_alpha = &bind::entry<&H::alpha_impl, "alpha">::fn<H>;
 constexpr auto e_c_soot_nought = &bind::entry<&H::c_soot_nought_impl, "c_soot_nought">::fn<H>;
-constexpr auto e_surface_growth_rate = &bind::entry<&H::update_surface_growth_rate_impl, "_update_surface_growth_rate">::passes<H>;
+constexpr auto e_surface_growth_rate =
+    &bind::entry<&H::update_surface_growth_rate_impl, "_update_surface_growth_rate">::passes<H>;
 constexpr auto e_C_tot_growth = &bind::entry<&H::update_C_tot_growth_impl, "_update_C_tot_growth">::passes<H>;
 constexpr auto e_H_tot_growth = &bind::entry<&H::update_H_tot_growth_impl, "_update_H_tot_growth">::passes<H>;
-constexpr auto e_O2_oxidation_rate = &bind::entry<&H::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">::passes<H>;
-constexpr auto e_OH_oxidation_rate = &bind::entry<&H::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">::passes<H>;
+constexpr auto e_O2_oxidation_rate =
+    &bind::entry<&H::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">::passes<H>;
+constexpr auto e_OH_oxidation_rate =
+    &bind::entry<&H::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">::passes<H>;
 constexpr auto e_C_tot_oxidation = &bind::entry<&H::update_C_tot_oxidation_impl, "_update_C_tot_oxidation">::fn<H>;
 constexpr auto e_H_tot_oxidation = &bind::entry<&H::update_H_tot_oxidation_impl, "_update_H_tot_oxidation">::fn<H>;
 constexpr auto e_w_scrub_growth = &bind::entry<&H::update_w_scrub_growth_impl, "_update_w_scrub_growth">::fn<H>;
@@ -651,8 +654,10 @@ bind::ClassSpec& CFrenklachHACA::spec() {
 
 // ------------------------------------------------ the particle model's calls
 
+bool surf_has_plain_scrub(const CSurfaceReactionsBase* model) { return Py_TYPE(model) == &CFrenklachHACA::type; }
+
 bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w) {
-    if (Py_TYPE(model) != &CFrenklachHACA::type) return false;
+    if (!surf_has_plain_scrub(model)) return false;
     return static_cast<CFrenklachHACA*>(model)->plain_w_scrub(w);
 }
 

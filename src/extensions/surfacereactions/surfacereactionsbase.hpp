@@ -80,5 +80,7 @@ struct CSurfaceReactionsBase {
 // model is an exact CFrenklachHACA whose fused writes apply (nothing can run
 // code or fail); false, before any write, otherwise.
 bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w);
+// Whether the model's class has that fused scrub at all (asked before the PAH model writes).
+bool surf_has_plain_scrub(const CSurfaceReactionsBase* model);
 
 }  // namespace pyrandel
