@@ -127,5 +127,4 @@ R report_unraisable(const char* cls, const char* name, F&& f) {
     if constexpr (!std::is_void_v<R>) return R{};
 }
 
-
 }  // namespace bind
