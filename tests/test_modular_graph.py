@@ -279,3 +279,32 @@ def test_graphs_stepped_in_turn_each_give_their_own_steps(pah):
         graphs.append((gas,) + modular.graph(mod, gas, pah_cls=pah))
     for g, s in [(0, 0), (1, 1), (0, 0), (1, 0), (0, 2), (1, 1), (0, 1), (1, 1)]:
         assert [x.tolist() for x in run(graphs[g], *STATES[s])] == want[s], (g, s)
+
+
+@pytest.mark.parametrize("where", ["class", "instance"])
+@pytest.mark.parametrize("kind", ["PAH", "surface"])
+def test_particle_model_sees_overrides_of_its_models_added_after_the_shortcut(kind, where):
+    """On subclasses that override nothing the particle model enters the models' C++ bodies; an
+    override of update_soot_vars or of a total added later is seen at once, and its removal too."""
+    gas = modular.pah_gas()
+    pah_cls, surf_cls = type("SamePAH", (mod.CReactDim,), {}), type("SameSurf", (mod.CFrenklachHACA,), {})
+    sg, sw, model = modular.graph(mod, gas, pah_cls=pah_cls, surf_cls=surf_cls)
+    args = (sg, model, 1800.0, 101325.0, gas.Y, modular.SOOT)
+    ref = modular.step(*args)                       # the shortcut is taken and remembered
+    target, cls = (sw.PAH_growth_model, pah_cls) if kind == "PAH" else (sw.surface_reactions_model, surf_cls)
+    total = "C_tot_PAH_total" if kind == "PAH" else "C_tot_growth"
+    seen = []
+    overrides = {"update_soot_vars": lambda *values: seen.append(values), total: lambda: 1.0}
+    for name, f in overrides.items():
+        if where == "class":
+            setattr(cls, name, (lambda g: lambda self, *a: g(*a))(f))
+        else:
+            setattr(target, name, f)
+    model.update()
+    assert len(seen) == 1 and seen[0][0] == model.d_p() and all(type(v) is float for v in seen[0])
+    other = sw.surface_reactions_model.C_tot_growth() if kind == "PAH" else sw.PAH_growth_model.C_tot_PAH_total()
+    assert model.growth(2) == other + 1.0
+    for name in overrides:
+        delattr(cls if where == "class" else target, name)
+    for a, b in zip(modular.step(*args), ref):
+        assert a.tolist() == b.tolist()

@@ -447,24 +447,34 @@ struct Dispatch<F> {
         if (Py_TYPE(self) != &C::type) [[unlikely]] {
             Route r = route_of<C>((PyObject*)self, mid);
             if (r.by_name) return by_name_values((PyObject*)self, mid, a...);
-            if (r.concrete->type != &C::type) {
-                // A derived class that keeps C's body: the same body, entered directly.
-                if (r.concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
-                    return traced(*r.concrete, mid, [&] { return (self->*F)(std::move(a)...); });
-                auto body = reinterpret_cast<R (*)(PyObject*, P...)>(r.concrete->bodies[(size_t)mid]);
-                return traced(*r.concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); });
-            }
+            return enter(self, r.concrete, mid, std::move(a)...);
         }
         return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
     }
+    // The body of class `concrete` (C or a class of the module derived from it).
+    static R enter(C* self, const ClassSpec* concrete, int mid, P... a) {
+        if (concrete->type != &C::type) {
+            // A derived class that keeps C's body: the same body, entered directly.
+            if (concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
+                return traced(*concrete, mid, [&] { return (self->*F)(std::move(a)...); });
+            auto body = reinterpret_cast<R (*)(PyObject*, P...)>(concrete->bodies[(size_t)mid]);
+            return traced(*concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); });
+        }
+        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
+    }
+    // The class whose body a call of method `mid` on `obj` runs, or null when
+    // the call goes by name.
+    static const ClassSpec* body_of(PyObject* obj, int mid) {
+        PyTypeObject* tp = Py_TYPE(obj);
+        if (tp == &C::type) return &spec_of<C>();
+        if (tp == static_hit<C>.type) return static_hit<C>.concrete;
+        if (!PyObject_TypeCheck(obj, &C::type)) return nullptr;
+        Route r = route_of<C>(obj, mid);
+        return r.by_name ? nullptr : r.concrete;
+    }
     // The instance of C whose body a call of method `mid` on `obj` runs, or
     // null when the call goes by name.
-    static C* takes_body(PyObject* obj, int mid) {
-        PyTypeObject* tp = Py_TYPE(obj);
-        if (tp == &C::type || tp == static_hit<C>.type) return reinterpret_cast<C*>(obj);
-        if (!PyObject_TypeCheck(obj, &C::type) || route_of<C>(obj, mid).by_name) return nullptr;
-        return reinterpret_cast<C*>(obj);
-    }
+    static C* takes_body(PyObject* obj, int mid) { return body_of(obj, mid) ? reinterpret_cast<C*>(obj) : nullptr; }
     // The body's route with arguments that `make()` prepares (an Args tuple),
     // failing under the method's name.
     template <class Make>
@@ -477,11 +487,23 @@ struct Dispatch<F> {
     static R on(PyObject* obj, int mid, A... a) {
         static_assert(sizeof...(A) == sizeof...(P), "a held call passes every parameter");
         Ref hold = Ref::borrow(obj);  // the callee may drop the caller's reference
-        if (C* self = takes_body(obj, mid)) {
-            if constexpr (!(is_object<A, P> || ...)) return run(self, mid, std::move(a)...);
+        if (const ClassSpec* concrete = body_of(obj, mid)) {
+            C* self = reinterpret_cast<C*>(obj);
+            if constexpr (!(is_object<A, P> || ...)) return enter(self, concrete, mid, std::move(a)...);
             else if constexpr (sizeof...(P) == 1) return run(self, mid, converted_one<Params>(mid, a...));
             else return converted<Params>(self, mid, std::index_sequence_for<P...>{}, a...);
         }
+        return by_name_values(obj, mid, a...);
+    }
+    // A held call with values where C's own body takes objects: `twin`, a
+    // member of C taking the values, stands for that body (no boxing); any
+    // other route goes by name with the values as objects.
+    template <class Twin, class... A>
+    static R via(PyObject* obj, int mid, Twin twin, A... a) {
+        Ref hold = Ref::borrow(obj);
+        const ClassSpec* concrete = body_of(obj, mid);
+        if (concrete && concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
+            return (reinterpret_cast<C*>(obj)->*twin)(a...);
         return by_name_values(obj, mid, a...);
     }
     // The same call with Python objects as arguments on `self` itself.
@@ -524,6 +546,7 @@ private:
     template <class Pi, class A>
     static Ref object(A& a) {
         if constexpr (std::is_same_v<A, PyObject*>) return Ref::borrow(a);
+        else if constexpr (std::is_same_v<std::remove_cvref_t<Pi>, PyObject*>) return Arg<A>::to(a);
         else return Arg<std::remove_cvref_t<Pi>>::to(a);
     }
 };
@@ -567,11 +590,16 @@ Ref call_held_strategy(PyObject* obj, Member m, PyObject* name) {
         return ::bind::Dispatch<&Self::name##_impl>::template with_objects<params>(this, MID_##name, o...); \
     }
 // In the nested struct `held`: the call of the method on an object the caller
-// holds, `C::held::name(obj, args...)` (see Dispatch::on).
+// holds, `C::held::name(obj, args...)` (see Dispatch::on), and with values for
+// a body that takes objects, `C::held::name_via(obj, &C::twin, values...)`.
 #define BIND_HELD(name, params, ...)                                                              \
     template <class... A>                                                                         \
     static auto name(PyObject* obj, A... a) {                                                     \
-        return ::bind::Dispatch<&Self::name##_impl>::template on<params>(obj, Self::MID_##name, a...); \
+        return ::bind::Dispatch<&Self::name##_impl>::template on<params>(obj, Self::MID_##name, std::move(a)...); \
+    }                                                                                             \
+    template <class Twin, class... A>                                                             \
+    static auto name##_via(PyObject* obj, Twin twin, A... a) {                                    \
+        return ::bind::Dispatch<&Self::name##_impl>::via(obj, Self::MID_##name, twin, a...);     \
     }
 #define BIND_DECL(name, params, doc, R, A) R name##_impl A;
 #define BIND_DEF(name, params, doc, ...) ::bind::Method<&Self::name##_impl, #name, params>::def(doc),

@@ -244,6 +244,26 @@ void add_traceback_here(const char* qualname, const std::source_location where =
 void write_unraisable(const char* qualname);
 // Maps a C++ exception being handled to a Python exception (call inside catch).
 void set_from_cpp_exception();
+// Runs `f`: its truth (true for no result) when it returns, false with the
+// Python exception set when it raises.
+template <class F>
+bool completes(F&& f) {
+    try {
+        if constexpr (!std::is_void_v<decltype(f())>) return f();
+        f();
+        return true;
+    } catch (...) {
+        set_from_cpp_exception();
+    }
+    return false;
+}
+// The same, a failure given a traceback entry under `qualname` at the caller's position.
+template <class F>
+bool completes(F&& f, const char* qualname, const std::source_location where = std::source_location::current()) {
+    if (completes(f)) return true;
+    add_traceback_here(qualname, where);
+    return false;
+}
 // Ends the pending exception's message with ": <hint>", once; an exception built
 // with other arguments than one message is left alone.
 void add_hint(const char* hint);

@@ -18,15 +18,33 @@ using entry_ptr = R (*)(B*, A...);
 
 void report_unraisable(const char* cls, const char* entry);
 
+// Runs `f`, returning None; its error passes on with a traceback entry under `cls.name`.
+template <class F>
+Ref propagate(const char* cls, const char* name, F&& f) {
+    try {
+        f();
+        return none();
+    } catch (Error&) {
+    } catch (...) {
+        set_from_cpp_exception();
+    }
+    error_exit(cls, name);
+    throw Error{};
+}
+
 // An entry of an internal method table made from a member function:
 //   .C = bind::entry<&CSootGas::C_impl, "C">()
 // converts to the slot's function-pointer type, whose `self` may be the class
 // or one of its bases (an entry replaced in a derived table). With a method id,
-// the entry honours Python overrides of the method of that name.
-template <auto F, fstr Name, OnError Policy = OnError::Default, int Mid = -1>
+// the entry honours Python overrides of the method of that name. A body that
+// returns nothing in a slot that returns an object gives None and passes its
+// error on with a traceback entry under its name. `As`: the class the entry
+// reports under, when the body lives in a struct several classes share.
+template <auto F, fstr Name, OnError Policy = OnError::Default, int Mid = -1, class As = void>
 struct entry;
-template <class R, class C, class... P, R (C::*F)(P...), fstr Name, OnError Policy, int Mid>
-struct entry<F, Name, Policy, Mid> {
+template <class R, class C, class... P, R (C::*F)(P...), fstr Name, OnError Policy, int Mid, class As>
+struct entry<F, Name, Policy, Mid, As> {
+    using Named = std::conditional_t<std::is_void_v<As>, C, As>;
     static constexpr bool unraisable =
         Policy == OnError::Unraisable || (Policy == OnError::Default && !std::is_same_v<R, Ref>);
     static R body(C* c, P... a) {
@@ -43,7 +61,7 @@ struct entry<F, Name, Policy, Mid> {
                 set_from_cpp_exception();
             }
             explain_error(c);
-            report_unraisable(C::py_name, Name.s);
+            report_unraisable(Named::py_name, Name.s);
             if constexpr (!std::is_void_v<R>) return R{};
         } else {
             try {
@@ -58,13 +76,23 @@ struct entry<F, Name, Policy, Mid> {
             }
         }
     }
+    template <class B>
+    static Ref passes(B* self, P... a) {
+        return propagate(Named::py_name, Name.s, [&] { body(static_cast<C*>(self), a...); });
+    }
     template <class R2, class B, class... A>
     constexpr operator entry_ptr<R2, B, A...>() const {
-        static_assert(std::is_same_v<R2, R> && (std::is_same_v<A, P> && ...), "entry signature differs from the slot");
+        static_assert((std::is_same_v<R2, R> || (std::is_void_v<R> && std::is_same_v<R2, Ref>)) &&
+                          (std::is_same_v<A, P> && ...),
+                      "entry signature differs from the slot");
         static_assert(std::is_base_of_v<B, C>, "entry of an unrelated class");
-        return &fn<B>;
+        if constexpr (std::is_same_v<R2, R>) return &fn<B>;
+        else return &passes<B>;
     }
 };
+// An entry reporting under class `As`: entry_as<CDerived, &SharedBodies::f_impl, "f">().
+template <class As, auto F, fstr Name>
+using entry_as = entry<F, Name, OnError::Default, -1, As>;
 
 // A derived class's internal table starts as a copy of its base's; the
 // derived struct then replaces entries and fills its own, by name:
@@ -97,19 +125,6 @@ R report_unraisable(const char* cls, const char* name, F&& f) {
     }
     write_unraisable(qualname(cls, name).c_str());
     if constexpr (!std::is_void_v<R>) return R{};
-}
-
-template <class F>
-Ref propagate(const char* cls, const char* name, F&& f) {
-    try {
-        f();
-        return none();
-    } catch (Error&) {
-    } catch (...) {
-        set_from_cpp_exception();
-    }
-    error_exit(cls, name);
-    throw Error{};
 }
 
 }  // namespace bind

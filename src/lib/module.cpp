@@ -220,7 +220,8 @@ PyObject* module_create(PyObject* spec, PyModuleDef*) {
 
 const char* const qualified_module = "pyrandel.lib._pyrandel";
 
-void exec_steps(PyObject* module, bool& added_sys_modules) {
+// Before execution begins: a failure here has no traceback entry.
+void check_runtime() {
     // Version check: the module is built for 3.11.
     const char* rt = Py_GetVersion();
     if (std::strncmp(rt, "3.11", 4) != 0) {
@@ -236,7 +237,9 @@ void exec_steps(PyObject* module, bool& added_sys_modules) {
             fail();
     }
     if (!bind::g.empty_tuple) bind::g.empty_tuple = bind::check(PyTuple_New(0));
+}
 
+void exec_steps(PyObject* module, bool& added_sys_modules) {
     Py_INCREF(module);
     the_module = module;
     PyObject* dict = PyModule_GetDict(module);
@@ -293,14 +296,10 @@ int module_exec(PyObject* module) {
         return -1;
     }
     bool added = false;
-    try {
-        exec_steps(module, added);
+    if (bind::completes(check_runtime) &&
+        bind::completes([&] { exec_steps(module, added); }, "init pyrandel.lib._pyrandel"))
         return 0;
-    } catch (...) {
-        bind::set_from_cpp_exception();
-    }
     if (the_module) {
-        bind::add_traceback_here("init pyrandel.lib._pyrandel");
         Py_CLEAR(the_module);
         bind::g.module_dict = nullptr;
     }

@@ -207,12 +207,7 @@ void solve(C* s) {
         FpWatch fp;
         end_rows(s, n);
         for (Py_ssize_t i = 1; i < n - 1; ++i) Interior::row(s, i, dt, src);
-        try {
-            four_solves<NumpyDiv>(s, values_of);
-        } catch (bind::Error&) {
-            bind::add_traceback(bind::qualname(C::py_name, "solve_TDMA").c_str(), __FILE__, __LINE__);
-            throw;
-        }
+        bind::propagate(C::py_name, "solve_TDMA", [&] { four_solves<NumpyDiv>(s, values_of); });
         fp.report();
         print_step(k);
         relax_all(s);

@@ -143,14 +143,11 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
         }
     }
     fp.report();
-    try {
+    bind::propagate(py_name, "solve_TDMA", [&] {
         four_solves<NumpyDiv>(this, [](const bind::Array& f, std::vector<double>& out) {
             buffer_values(f.get(), out);
         });
-    } catch (bind::Error&) {
-        bind::add_traceback(bind::qualname(py_name, "solve_TDMA").c_str(), __FILE__, __LINE__);
-        throw;
-    }
+    });
     print_step(k);
     relax_all(this);
 }

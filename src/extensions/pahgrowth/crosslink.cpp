@@ -391,7 +391,7 @@ bool CrossLinkCommon::plain_scrub(const bind::F64Span& w) {
 
 const CCrossLinkVTable CCrossLink::vtable = [] {
     auto t = crosslink_table<CCrossLink, CCrossLinkVTable>();
-    t.PAH_radical = shared_entry<CCrossLink, &CrossLinkCommon::PAH_radical_linear, "PAH_radical">();
+    t.PAH_radical = bind::entry_as<CCrossLink, &CrossLinkCommon::PAH_radical_linear, "PAH_radical">();
     return t;
 }();
 [[maybe_unused]] const bool plain_scrub_added = add_plain_scrub<CCrossLink>();

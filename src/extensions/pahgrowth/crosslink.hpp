@@ -297,15 +297,15 @@ struct CrossLinkCommon : CPAHGrowthBase {
 template <class Cls, class VT>
 constexpr VT crosslink_table() {
     auto t = bind::extend<VT>(CPAHGrowthBase::vtable);
-    t._update_w_scrub_inception = shared_entry<Cls, &CrossLinkCommon::scrub_inception, "_update_w_scrub_inception">();
-    t._update_w_scrub_PAH = shared_entry<Cls, &CrossLinkCommon::scrub_PAH, "_update_w_scrub_PAH">();
+    t._update_w_scrub_inception = bind::entry_as<Cls, &CrossLinkCommon::scrub_inception, "_update_w_scrub_inception">();
+    t._update_w_scrub_PAH = bind::entry_as<Cls, &CrossLinkCommon::scrub_PAH, "_update_w_scrub_PAH">();
     t.update_w_scrub = pah_growth_update_w_scrub;
-    t.k_f3_crosslinking = shared_entry<Cls, &CrossLinkCommon::k_f3_crosslinking_impl, "k_f3_crosslinking">();
-    t.beta_fm_soot_PAH = shared_entry<Cls, &CrossLinkCommon::beta_fm_soot_PAH_impl, "beta_fm_soot_PAH">();
-    t.beta_cont_soot_PAH = shared_entry<Cls, &CrossLinkCommon::beta_cont_soot_PAH_impl, "beta_cont_soot_PAH">();
-    t.C_S_soot = shared_entry<Cls, &CrossLinkCommon::C_S_soot_impl, "C_S_soot">();
-    t.k_f_soot_PAH = shared_entry<Cls, &CrossLinkCommon::k_f_soot_PAH_impl, "k_f_soot_PAH">();
-    t.k_f4_crosslinking = shared_entry<Cls, &CrossLinkCommon::k_f4_crosslinking_impl, "k_f4_crosslinking">();
+    t.k_f3_crosslinking = bind::entry_as<Cls, &CrossLinkCommon::k_f3_crosslinking_impl, "k_f3_crosslinking">();
+    t.beta_fm_soot_PAH = bind::entry_as<Cls, &CrossLinkCommon::beta_fm_soot_PAH_impl, "beta_fm_soot_PAH">();
+    t.beta_cont_soot_PAH = bind::entry_as<Cls, &CrossLinkCommon::beta_cont_soot_PAH_impl, "beta_cont_soot_PAH">();
+    t.C_S_soot = bind::entry_as<Cls, &CrossLinkCommon::C_S_soot_impl, "C_S_soot">();
+    t.k_f_soot_PAH = bind::entry_as<Cls, &CrossLinkCommon::k_f_soot_PAH_impl, "k_f_soot_PAH">();
+    t.k_f4_crosslinking = bind::entry_as<Cls, &CrossLinkCommon::k_f4_crosslinking_impl, "k_f4_crosslinking">();
     return t;
 }
 

@@ -19,7 +19,7 @@ const CCrossLinkMergeVTable CCrossLinkMerge::vtable = [] {
     using M = CCrossLinkMerge;
     auto t = crosslink_table<M, CCrossLinkMergeVTable>();
     t.beta_fm_dimer_PAH = bind::entry<&M::beta_fm_dimer_PAH_impl, "beta_fm_dimer_PAH">();
-    t.PAH_radical = shared_entry<M, &CrossLinkCommon::PAH_radical_quadratic, "PAH_radical">();
+    t.PAH_radical = bind::entry_as<M, &CrossLinkCommon::PAH_radical_quadratic, "PAH_radical">();
     return t;
 }();
 [[maybe_unused]] const bool plain_scrub_added = add_plain_scrub<CCrossLinkMerge>();

@@ -6,7 +6,7 @@ BIND_TYPE_OBJECT(CCrossLinkMod)
 
 const CCrossLinkModVTable CCrossLinkMod::vtable = [] {
     auto t = crosslink_table<CCrossLinkMod, CCrossLinkModVTable>();
-    t.PAH_radical = shared_entry<CCrossLinkMod, &CrossLinkCommon::PAH_radical_quadratic, "PAH_radical">();
+    t.PAH_radical = bind::entry_as<CCrossLinkMod, &CrossLinkCommon::PAH_radical_quadratic, "PAH_radical">();
     return t;
 }();
 [[maybe_unused]] const bool plain_scrub_added = add_plain_scrub<CCrossLinkMod>();

@@ -260,8 +260,8 @@ bool DimerCoalCommon::plain_scrub(const bind::F64Span& w) {
 const CDimerCoalVTable CDimerCoal::vtable = [] {
     auto t = bind::extend<CDimerCoalVTable>(CPAHGrowthBase::vtable);
     t._update_w_scrub_inception =
-        shared_entry<CDimerCoal, &DimerCoalCommon::scrub_inception, "_update_w_scrub_inception">();
-    t._update_w_scrub_PAH = shared_entry<CDimerCoal, &DimerCoalCommon::scrub_PAH, "_update_w_scrub_PAH">();
+        bind::entry_as<CDimerCoal, &DimerCoalCommon::scrub_inception, "_update_w_scrub_inception">();
+    t._update_w_scrub_PAH = bind::entry_as<CDimerCoal, &DimerCoalCommon::scrub_PAH, "_update_w_scrub_PAH">();
     t.update_w_scrub = pah_growth_update_w_scrub;
     t.update_w_dimer = bind::entry<&CDimerCoal::update_w_dimer_impl, "update_w_dimer">();
     t.update_ab = bind::entry<&CDimerCoal::update_ab_impl, "update_ab">();

@@ -10,8 +10,8 @@ const CDimerCoalModVTable CDimerCoalMod::vtable = [] {
     using bind::entry;
     using M = CDimerCoalMod;
     auto t = bind::extend<CDimerCoalModVTable>(CPAHGrowthBase::vtable);
-    t._update_w_scrub_inception = shared_entry<M, &DimerCoalCommon::scrub_inception, "_update_w_scrub_inception">();
-    t._update_w_scrub_PAH = shared_entry<M, &DimerCoalCommon::scrub_PAH, "_update_w_scrub_PAH">();
+    t._update_w_scrub_inception = bind::entry_as<M, &DimerCoalCommon::scrub_inception, "_update_w_scrub_inception">();
+    t._update_w_scrub_PAH = bind::entry_as<M, &DimerCoalCommon::scrub_PAH, "_update_w_scrub_PAH">();
     t.update_w_scrub = pah_growth_update_w_scrub;
     t.update_w_dimer = entry<&M::update_w_dimer_impl, "update_w_dimer">();
     t.beta_fm_PAH_PAH = entry<&M::beta_fm_PAH_PAH_impl, "beta_fm_PAH_PAH">();

@@ -1,6 +1,5 @@
 // Pieces the dimer-coalescence and cross-linking models share: a held view of
-// the gas wrapper, table entries whose body several classes share, the
-// precursor counts as `self.PAH_n_C()` gives them, and checked scrub loops.
+// the gas wrapper, the precursor counts as `self.PAH_n_C()` gives them, and checked scrub loops.
 #pragma once
 
 #include <iterator>
@@ -26,30 +25,6 @@ struct GasView {
     double C(int i) const { return p->C_entry(i); }
     double MW(int i) const { return p->vtab->MW_c(p, i); }
     int index(PyObject* name) const { return p->species_index_entry(name); }
-};
-
-// A table entry whose body lives in a struct shared by several classes; it
-// reports under the qualified name in class Cls, as an entry of Cls's own would.
-template <class Cls, auto F, bind::fstr Name>
-struct shared_entry;
-template <class Cls, class R, class C, class... P, R (C::*F)(P...), bind::fstr Name>
-struct shared_entry<Cls, F, Name> {
-    template <class B>
-    static R fn(B* self, P... a) {
-        try {
-            return (static_cast<C*>(self)->*F)(a...);
-        } catch (...) {
-            bind::set_from_cpp_exception();
-        }
-        bind::report_unraisable(Cls::py_name, Name.s);
-        if constexpr (!std::is_void_v<R>) return R{};
-    }
-    template <class R2, class B, class... A>
-    constexpr operator bind::entry_ptr<R2, B, A...>() const {
-        static_assert(std::is_same_v<R2, R> && (std::is_same_v<A, P> && ...), "entry signature differs from the slot");
-        static_assert(std::is_base_of_v<B, C>, "entry of an unrelated class");
-        return &fn<B>;
-    }
 };
 
 // Carbon and hydrogen counts of the precursors as `self.PAH_n_C()[i]` and

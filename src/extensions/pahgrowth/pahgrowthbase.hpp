@@ -193,12 +193,6 @@ struct CPAHGrowthBase {
     static void scrub_add(bind::DoubleBuf& w, Py_ssize_t i, double delta);
 };
 
-// The protocol calls of the particle model on the installed PAH-growth model:
-// through the C++ bodies when the model's class does not override the name,
-// by attribute name otherwise.
-void pah_update_soot_vars(PyObject* model, double d_p, double d_m, double d_g, double A_tot, double m_agg,
-                          double V_agg, double soot_MW, double c_soot_agg, double c_soot_pri, double m_p);
-void pah_update(PyObject* model);
 // Carbon and hydrogen (mol/(kg s)) that precursors adsorbed at r (mol/(m3 s))
 // bring to the soot, each giving up two hydrogen atoms; added to the totals.
 struct AdsorbedCH {
@@ -227,9 +221,5 @@ struct InceptionTotals {
         m._H_tot_inception_total = H;
     }
 };
-
-// The model's totals (mol/(kg s)) as its method of that name returns them.
-enum class PAHTotal { N_agg_inception, C_tot_inception, H_tot_inception, C_tot_PAH, H_tot_PAH };
-bind::Ref pah_total(PyObject* model, PAHTotal which);
 
 }  // namespace pyrandel

@@ -76,11 +76,6 @@ inline void scrub(const char* entry, bind::DoubleBuf& w, Py_ssize_t i, double de
         bind::report_unraisable<void>(cls, entry, [&] { CPAHGrowthBase::scrub_add(w, i, delta); });
 }
 
-// _update_PAH_adsorption_rate returns an object: its errors pass on, with a traceback entry under its name.
-Ref vt_update_PAH_adsorption_rate(CReactDim* s) {
-    return bind::propagate(cls, "_update_PAH_adsorption_rate", [&] { s->update_PAH_adsorption_rate_impl(); });
-}
-
 }  // namespace
 
 // The base's entries, 8 and 9 replaced, 10 the body shared by every model, then the own ones.
@@ -101,7 +96,7 @@ const CReactDimVTable CReactDim::vtable = [] {
     t.k_r_soot_PAH = entry<&CReactDim::k_r_soot_PAH_impl, "k_r_soot_PAH">();
     t.k_PAH = entry<&CReactDim::k_PAH_impl, "k_PAH">();
     t.soot_PAH_star = entry<&CReactDim::soot_PAH_star_impl, "soot_PAH_star">();
-    t._update_PAH_adsorption_rate = vt_update_PAH_adsorption_rate;
+    t._update_PAH_adsorption_rate = entry<&CReactDim::update_PAH_adsorption_rate_impl, "_update_PAH_adsorption_rate">();
     t._update_w_chem_dimer = entry<&CReactDim::update_w_chem_dimer_impl, "_update_w_chem_dimer">();
     t._update_c_soot_PAH_star = entry<&CReactDim::update_c_soot_PAH_star_impl, "_update_c_soot_PAH_star">();
     t._update_k_adsorption = entry<&CReactDim::update_k_adsorption_impl, "_update_k_adsorption">();

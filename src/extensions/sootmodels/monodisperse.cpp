@@ -8,13 +8,15 @@
 #include "../gas/sootgas.hpp"
 #include "../pahgrowth/pahgrowthbase.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
-#include "../surfacereactions/frenklachhaca.hpp"
+#include "../surfacereactions/surfacereactionsbase.hpp"
 
 namespace pyrandel {
 
 using bind::Name;
 using bind::Ref;
 using M = CMonodisperseSootModel;
+using Pah = CPAHGrowthBase;
+using Surf = CSurfaceReactionsBase;
 
 BIND_TYPE_OBJECT(CMonodisperseSootModel)
 
@@ -349,9 +351,9 @@ void CMonodisperseSootModel::update_impl() {
         if (pah.get() == Py_None) none_has_no("update_soot_vars");
         once = plain_route(this, key) != nullptr;
         mo = once ? morphology_cached(this, key) : morphology_by_table(this);
-        pah_update_soot_vars(pah.get(), mo.d_p, mo.d_m, mo.d_g, mo.A_tot, mo.m_agg, mo.V_agg, mo.soot_MW,
-                             mo.c_soot_agg, mo.c_soot_pri, mo.m_p);
-        pah_update(pah.get());
+        Pah::held::update_soot_vars_via(pah.get(), &Pah::store_soot_vars, mo.d_p, mo.d_m, mo.d_g, mo.A_tot, mo.m_agg,
+                                      mo.V_agg, mo.soot_MW, mo.c_soot_agg, mo.c_soot_pri, mo.m_p);
+        Pah::held::update(pah.get());
     }
     Ref surf = surf_of(this);
     if (surf.get() == Py_None) none_has_no("update_soot_vars");
@@ -361,8 +363,9 @@ void CMonodisperseSootModel::update_impl() {
     if (!(once && plain && same_inputs(now, key)))
         mo = plain ? morphology_cached(this, now) : morphology_by_table(this);
     const double HtoC = bind::fdiv(_H_tot, _C_tot);
-    surf_update_soot_vars(surf.get(), mo.d_p, mo.d_m, mo.d_g, mo.A_tot, mo.m_agg, mo.soot_MW, mo.c_soot_agg, HtoC);
-    surf_update(surf.get());
+    Surf::held::update_soot_vars_via(surf.get(), &Surf::store_soot_vars, mo.d_p, mo.d_m, mo.d_g, mo.A_tot, mo.m_agg,
+                                  mo.soot_MW, mo.c_soot_agg, HtoC);
+    Surf::held::update(surf.get());
 }
 
 namespace {
@@ -377,11 +380,12 @@ void clear(const bind::F64Span& w) {
 }
 
 // The exchange of update_w_scrub in one pass where nothing can run code or fail:
-// the array an exact writeable float64 ndarray, the PAH model on one of the
-// module's own tables and the surface model an exact CFrenklachHACA, each with
-// every write inside the array. The same zeros and additions in the same order
-// as the general path; false otherwise, when the general path clears the array
-// again (no code has run since) and makes every write its own way.
+// the array an exact writeable float64 ndarray, both models on their fused
+// scrubs (the PAH model on one of the module's own tables, the surface model
+// one its family accepts), each with every write inside the array. The same
+// zeros and additions in the same order as the general path; false otherwise,
+// when the general path clears the array again (no code has run since) and
+// makes every write its own way.
 bool plain_w_scrub(M* s) {
     const CSootWrapper* sw = s->soot_wrapper.o;
     bind::F64Span w;
@@ -390,7 +394,7 @@ bool plain_w_scrub(M* s) {
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
-    if (!pah || !surf || Py_TYPE(surf) != &CFrenklachHACA::type) return false;
+    if (!pah || !surf || !surf_has_plain_scrub(surf)) return false;
     return pah_plain_w_scrub(pah, w) && surf_plain_w_scrub(surf, w);
 }
 
@@ -422,8 +426,8 @@ bool plain_w_scrub(M* s) {
     Ref surf = surf_of(s);
     Ref arr = s->w_scrub.hold();
     // The view stays open for the surface model while the field holds the same array.
-    if (buf && arr.get() != buf->obj()) buf.reset();
-    surf_update_w_scrub(surf.get(), arr.get(), buf ? &*buf : nullptr);
+    if (buf && arr.get() == buf->obj()) Surf::held::update_w_scrub(surf.get(), std::move(*buf));
+    else Surf::held::update_w_scrub(surf.get(), arr.get());
 }
 
 }  // namespace
@@ -605,9 +609,9 @@ Ref CMonodisperseSootModel::S_H_tot_impl() { return source(this, 3); }
 Ref CMonodisperseSootModel::inception_impl(int v) {
     switch (v) {
         case 0:
-        case 1: return pah_total(PAH_of(this).get(), PAHTotal::N_agg_inception);
-        case 2: return pah_total(PAH_of(this).get(), PAHTotal::C_tot_inception);
-        case 3: return pah_total(PAH_of(this).get(), PAHTotal::H_tot_inception);
+        case 1: return bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get()));
+        case 2: return bind::py(Pah::held::C_tot_inception_total(PAH_of(this).get()));
+        case 3: return bind::py(Pah::held::H_tot_inception_total(PAH_of(this).get()));
         default: return bind::none();
     }
 }
@@ -617,12 +621,12 @@ Ref CMonodisperseSootModel::growth_impl(int v) {
         case 0:
         case 1: return bind::py(0.0);
         case 2: {
-            Ref s = surf_total(surf_of(this).get(), SurfTotal::C_tot_growth);
-            return add(s, pah_total(PAH_of(this).get(), PAHTotal::C_tot_PAH));
+            Ref s = bind::py(Surf::held::C_tot_growth(surf_of(this).get()));
+            return add(s, bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get())));
         }
         case 3: {
-            Ref s = surf_total(surf_of(this).get(), SurfTotal::H_tot_growth);
-            return add(s, pah_total(PAH_of(this).get(), PAHTotal::H_tot_PAH));
+            Ref s = bind::py(Surf::held::H_tot_growth(surf_of(this).get()));
+            return add(s, bind::py(Pah::held::H_tot_PAH_total(PAH_of(this).get())));
         }
         default: return bind::none();
     }
@@ -632,8 +636,8 @@ Ref CMonodisperseSootModel::oxidation_impl(int v) {
     switch (v) {
         case 0:
         case 1: return bind::py(0.0);
-        case 2: return surf_total(surf_of(this).get(), SurfTotal::C_tot_oxidation);
-        case 3: return surf_total(surf_of(this).get(), SurfTotal::H_tot_oxidation);
+        case 2: return bind::py(Surf::held::C_tot_oxidation(surf_of(this).get()));
+        case 3: return bind::py(Surf::held::H_tot_oxidation(surf_of(this).get()));
         default: return bind::none();
     }
 }
@@ -676,28 +680,32 @@ double CMonodisperseSootModel::volume_fraction_impl() {
     return rho * (constants.MW_hydrogen_const * _H_tot + constants.MW_carbon_const * _C_tot) / constants.rho_soot_const;
 }
 
-Ref CMonodisperseSootModel::inception_mass_impl() { return pah_total(PAH_of(this).get(), PAHTotal::N_agg_inception); }
+Ref CMonodisperseSootModel::inception_mass_impl() {
+    return bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get()));
+}
 Ref CMonodisperseSootModel::inception_vol_impl() {
-    Ref t = pah_total(PAH_of(this).get(), PAHTotal::N_agg_inception);
+    Ref t = bind::py(Pah::held::N_agg_inception_total(PAH_of(this).get()));
     return mul(t, rho_of(this));
 }
-Ref CMonodisperseSootModel::PAH_adsorption_mass_impl() { return pah_total(PAH_of(this).get(), PAHTotal::C_tot_PAH); }
+Ref CMonodisperseSootModel::PAH_adsorption_mass_impl() {
+    return bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get()));
+}
 Ref CMonodisperseSootModel::PAH_adsorption_vol_impl() {
-    Ref t = pah_total(PAH_of(this).get(), PAHTotal::C_tot_PAH);
+    Ref t = bind::py(Pah::held::C_tot_PAH_total(PAH_of(this).get()));
     return mul(t, rho_of(this));
 }
 Ref CMonodisperseSootModel::surface_growth_mass_impl() {
-    return surf_total(surf_of(this).get(), SurfTotal::C_tot_growth);
+    return bind::py(Surf::held::C_tot_growth(surf_of(this).get()));
 }
 Ref CMonodisperseSootModel::surface_growth_vol_impl() {
-    Ref t = surf_total(surf_of(this).get(), SurfTotal::C_tot_growth);
+    Ref t = bind::py(Surf::held::C_tot_growth(surf_of(this).get()));
     return mul(t, rho_of(this));
 }
 Ref CMonodisperseSootModel::oxidation_mass_impl() {
-    return surf_total(surf_of(this).get(), SurfTotal::C_tot_oxidation);
+    return bind::py(Surf::held::C_tot_oxidation(surf_of(this).get()));
 }
 Ref CMonodisperseSootModel::oxidation_vol_impl() {
-    Ref t = surf_total(surf_of(this).get(), SurfTotal::C_tot_oxidation);
+    Ref t = bind::py(Surf::held::C_tot_oxidation(surf_of(this).get()));
     return mul(t, rho_of(this));
 }
 double CMonodisperseSootModel::coagulation_mass_impl() { return vtab->N_agg_coag(this); }

@@ -18,9 +18,6 @@ BIND_TYPE_OBJECT(CFrenklachHACA)
 namespace {
 
 bind::Name n_H("H"), n_OH("OH"), n_H2("H2"), n_H2O("H2O"), n_C2H2("C2H2"), n_O2("O2"), n_CO("CO");
-bind::Name n_update_soot_vars("update_soot_vars"), n_update("update"), n_update_w_scrub("update_w_scrub");
-bind::Name total_names[] = {bind::Name("C_tot_growth"), bind::Name("H_tot_growth"), bind::Name("C_tot_oxidation"),
-                            bind::Name("H_tot_oxidation")};
 
 constexpr const char* cls = "CFrenklachHACA";
 
@@ -61,23 +58,20 @@ double& scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
 
 // ------------------------------------------------------------ table entries
 
-// The rate entries (_update_surface_growth_rate to _update_OH_oxidation_rate) return an object: their errors pass on, with a traceback entry under their name.
-template <void (CFrenklachHACA::*F)(), bind::fstr Name>
-Ref passing(CFrenklachHACA* s) {
-    return bind::propagate(cls, Name.s, [&] { (s->*F)(); });
-}
-
 // The entries of the table, by name, for the calls that enter them straight.
 using H = CFrenklachHACA;
 constexpr auto e_alpha_empirical = &bind::entry<&H::alpha_empirical_impl, "alpha_empirical">::fn<H>;
 constexpr auto e_alpha_ctoh_based = &bind::entry<&H::alpha_ctoh_based_impl, "alpha_ctoh_based">::fn<H>;
 constexpr auto e_alpha = &bind::entry<&H::alpha_impl, "alpha">::fn<H>;
 constexpr auto e_c_soot_nought = &bind::entry<&H::c_soot_nought_impl, "c_soot_nought">::fn<H>;
-constexpr auto e_surface_growth_rate = &passing<&H::update_surface_growth_rate_impl, "_update_surface_growth_rate">;
-constexpr auto e_C_tot_growth = &passing<&H::update_C_tot_growth_impl, "_update_C_tot_growth">;
-constexpr auto e_H_tot_growth = &passing<&H::update_H_tot_growth_impl, "_update_H_tot_growth">;
-constexpr auto e_O2_oxidation_rate = &passing<&H::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">;
-constexpr auto e_OH_oxidation_rate = &passing<&H::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">;
+constexpr auto e_surface_growth_rate =
+    &bind::entry<&H::update_surface_growth_rate_impl, "_update_surface_growth_rate">::passes<H>;
+constexpr auto e_C_tot_growth = &bind::entry<&H::update_C_tot_growth_impl, "_update_C_tot_growth">::passes<H>;
+constexpr auto e_H_tot_growth = &bind::entry<&H::update_H_tot_growth_impl, "_update_H_tot_growth">::passes<H>;
+constexpr auto e_O2_oxidation_rate =
+    &bind::entry<&H::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">::passes<H>;
+constexpr auto e_OH_oxidation_rate =
+    &bind::entry<&H::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">::passes<H>;
 constexpr auto e_C_tot_oxidation = &bind::entry<&H::update_C_tot_oxidation_impl, "_update_C_tot_oxidation">::fn<H>;
 constexpr auto e_H_tot_oxidation = &bind::entry<&H::update_H_tot_oxidation_impl, "_update_H_tot_oxidation">::fn<H>;
 constexpr auto e_w_scrub_growth = &bind::entry<&H::update_w_scrub_growth_impl, "_update_w_scrub_growth">::fn<H>;
@@ -660,84 +654,11 @@ bind::ClassSpec& CFrenklachHACA::spec() {
 
 // ------------------------------------------------ the particle model's calls
 
-namespace {
-CSurfaceReactionsBase* as_model(PyObject* m) {
-    return PyObject_TypeCheck(m, &CSurfaceReactionsBase::type) ? reinterpret_cast<CSurfaceReactionsBase*>(m)
-                                                                 : nullptr;
-}
-}  // namespace
-
-void surf_update_soot_vars(PyObject* model, double d_p, double d_m, double d_g, double A_tot, double m_agg,
-                           double soot_MW, double c_soot_agg, double HtoC) {
-    if (Py_TYPE(model) == &CFrenklachHACA::type) {  // keeps the base's body
-        reinterpret_cast<CFrenklachHACA*>(model)->store_soot_vars(d_p, d_m, d_g, A_tot, m_agg, soot_MW, c_soot_agg,
-                                                                  HtoC);
-        return;
-    }
-    Ref hold = Ref::borrow(model);
-    CSurfaceReactionsBase* m = as_model(model);
-    if (m && !bind::Class<CSurfaceReactionsBase>::overridden(m, CSurfaceReactionsBase::MID_update_soot_vars)) {
-        m->store_soot_vars(d_p, d_m, d_g, A_tot, m_agg, soot_MW, c_soot_agg, HtoC);
-        return;
-    }
-    bind::call_method(model, n_update_soot_vars, bind::py(d_p).get(), bind::py(d_m).get(), bind::py(d_g).get(),
-                      bind::py(A_tot).get(), bind::py(m_agg).get(), bind::py(soot_MW).get(),
-                      bind::py(c_soot_agg).get(), bind::py(HtoC).get());
-}
-
-void surf_update(PyObject* model) {
-    Ref hold = Ref::borrow(model);
-    if (Py_TYPE(model) == &CFrenklachHACA::type) {
-        // What the dispatch does for an exact instance: the body, failing under the method's name.
-        try {
-            return reinterpret_cast<CFrenklachHACA*>(model)->update_impl();
-        } catch (bind::Error&) {
-        } catch (...) {
-            bind::set_from_cpp_exception();
-        }
-        bind::add_method_traceback(CFrenklachHACA::spec(), CFrenklachHACA::MID_update);
-        throw bind::Error{};
-    }
-    if (CSurfaceReactionsBase* m = as_model(model)) return m->update();
-    bind::call_method(model, n_update);
-}
-
-void surf_update_w_scrub(PyObject* model, PyObject* w_scrub, bind::DoubleBuf* view) {
-    Ref hold = Ref::borrow(model);
-    if (Py_IS_TYPE(model, &CFrenklachHACA::type) || PyObject_TypeCheck(model, &CFrenklachHACA::type)) {
-        auto* m = reinterpret_cast<CFrenklachHACA*>(model);
-        if (!bind::Class<CFrenklachHACA>::overridden(m, CFrenklachHACA::MID_update_w_scrub)) {
-            try {
-                if (view && view->obj() == w_scrub) m->update_w_scrub_on(*view);
-                else m->update_w_scrub_impl(bind::DoubleBuf(w_scrub, "w_scrub"));
-                return;
-            } catch (bind::Error&) {
-            } catch (...) {
-                bind::set_from_cpp_exception();
-            }
-            bind::add_method_traceback(CFrenklachHACA::spec(), CFrenklachHACA::MID_update_w_scrub);
-            throw bind::Error{};
-        }
-    }
-    bind::call_method(model, n_update_w_scrub, w_scrub);
-}
+bool surf_has_plain_scrub(const CSurfaceReactionsBase* model) { return Py_TYPE(model) == &CFrenklachHACA::type; }
 
 bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w) {
-    if (Py_TYPE(model) != &CFrenklachHACA::type) return false;
+    if (!surf_has_plain_scrub(model)) return false;
     return static_cast<CFrenklachHACA*>(model)->plain_w_scrub(w);
-}
-
-Ref surf_total(PyObject* model, SurfTotal which) {
-    Ref hold = Ref::borrow(model);
-    if (CSurfaceReactionsBase* m = as_model(model)) {
-        switch (which) {
-            case SurfTotal::C_tot_growth: return bind::py(m->C_tot_growth());
-            case SurfTotal::H_tot_growth: return bind::py(m->H_tot_growth());
-            case SurfTotal::C_tot_oxidation: return bind::py(m->C_tot_oxidation());
-            case SurfTotal::H_tot_oxidation: return bind::py(m->H_tot_oxidation());
-        }
-    }
-    return bind::call_method(model, total_names[(int)which]);
 }
 
 }  // namespace pyrandel

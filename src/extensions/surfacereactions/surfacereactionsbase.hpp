@@ -76,20 +76,11 @@ struct CSurfaceReactionsBase {
     static CSootGas* as_gas(const bind::Ref& g) { return reinterpret_cast<CSootGas*>(g.get()); }
 };
 
-// The protocol calls of the particle model on the installed surface-reaction
-// model: through the C++ bodies when nothing overrides the name, by attribute
-// name otherwise. `w_scrub` is the array object.
-void surf_update_soot_vars(PyObject* model, double d_p, double d_m, double d_g, double A_tot, double m_agg,
-                           double soot_MW, double c_soot_agg, double HtoC);
-void surf_update(PyObject* model);
-// `view`, when given, is an open view of `w_scrub` that the C++ body may use.
-void surf_update_w_scrub(PyObject* model, PyObject* w_scrub, bind::DoubleBuf* view = nullptr);
-// That call on a plain float64 array where the model is an exact CFrenklachHACA
-// whose fused writes apply (nothing can run code or fail); false, before any
-// write, otherwise.
+// The particle model's update_w_scrub call on a plain float64 array where the
+// model is an exact CFrenklachHACA whose fused writes apply (nothing can run
+// code or fail); false, before any write, otherwise.
 bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w);
-// The model's totals (mol/(kg s)) as its method of that name returns them.
-enum class SurfTotal { C_tot_growth, H_tot_growth, C_tot_oxidation, H_tot_oxidation };
-bind::Ref surf_total(PyObject* model, SurfTotal which);
+// Whether the model's class has that fused scrub at all (asked before the PAH model writes).
+bool surf_has_plain_scrub(const CSurfaceReactionsBase* model);
 
 }  // namespace pyrandel
