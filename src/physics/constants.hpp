@@ -1,4 +1,4 @@
-// Module-wide physical constants of the modular framework. Each is a named
+// Module-wide physical constants (the classic model's fields start from them, its hydrogen aside). Each is a named
 // compile-time value, checked against the exact bit pattern every formula takes
 // (some are deliberately not the nearest double of the quantity they stand for).
 #pragma once
@@ -35,6 +35,8 @@ static_assert(std::bit_cast<uint64_t>(Constants::kB_const) == 0x3b30b0e6accdcc7e
 static_assert(std::bit_cast<uint64_t>(Constants::Av_const) == 0x44dfe185ca57c517);
 static_assert(std::bit_cast<uint64_t>(Constants::Pi_const) == 0x400921fb54411744);
 static_assert(std::bit_cast<uint64_t>(Constants::R_const) == 0x4020a1013e8990be);
+static_assert(std::bit_cast<uint64_t>(Constants::R_cal_const) == 0x3fffcac083126e98);
+static_assert(std::bit_cast<uint64_t>(Constants::P_atm_const) == 0x40f8bcd000000000);
 static_assert(std::bit_cast<uint64_t>(Constants::ln10_const) == 0x40026bb1bbb55516);
 static_assert(std::bit_cast<uint64_t>(Constants::one_sixth_const) == 0x3fc5555555555557);
 static_assert(std::bit_cast<uint64_t>(Constants::two_thirds_const) == 0x3fe5555555555556);

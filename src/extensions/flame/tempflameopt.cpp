@@ -108,8 +108,8 @@ void C::init_u_impl() {
         const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
         const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
         const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
-        auto dz = [&] { return bind::item(d.get(), i); };
-        put(th.get(), i, phys::face_drift(NumpyDiv::div, k_th, T1, T0, mu1, mu0, rho1, rho0, dz), "u_th");
+        auto dz_i = [&] { return bind::item(d.get(), i); };
+        put(th.get(), i, phys::face_drift(NumpyDiv::div, k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
     }
     put(th.get(), 0, bind::item(th.get(), 1), "u_th");
     Ref ug = u_gas.hold(), uu = u.hold();
