@@ -92,6 +92,16 @@ inline constexpr double sqrt2_8 = 1.41421356;
 // Dimer-dimer collisions at coefficient a, dimer-soot collisions at b, mol/(m3 s).
 inline double dimer_inception(double a, double c) { return a * 0.5 * std::pow(c, 2.0); }
 inline double dimer_condensation(double b, double c) { return b * c; }
+// Inception from dimers formed at w, mol/(m3 s), each of k precursor molecules:
+// the carbon or hydrogen (n atoms per molecule) per kg of gas, and the new
+// particles (with partial addition, the share of the smallest particle the
+// dimer's carbon C makes).
+template <class Div>
+double incepted_atoms(Div div, double k, double w, double n, double rho) { return div(k * w * n, rho); }
+template <class Div>
+double new_particles(Div div, bool partial, double C, double w, double rho) {
+    return partial ? (C / constants.min_n_C_const) * div(w, rho) : div(w, rho);
+}
 // An adsorbed dimer brings the carbon of two precursor molecules and all but
 // two of their hydrogen atoms each (released as H), per kg of gas.
 template <class Div>

@@ -233,8 +233,8 @@ void CrossLinkCommon::NCH_inception_step(MergeWeight merge) {
         const double n_C = PAH_n_C_at(i);
         const double n_H = PAH_n_H_at(i);
         const double w = at(w_dimer, i);
-        const double dC = xlink::dimer_atoms(w, n_C, rho);
-        const double dH = xlink::dimer_atoms(w, n_H, rho);
+        const double dC = phys::incepted_atoms(phys::plain_div, 2.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(phys::plain_div, 2.0, w, n_H, rho);
         at(_C_tot_inception_each, i) = dC;
         at(_H_tot_inception_each, i) = dH;
         const bool partial = partial_addition_on();
@@ -333,8 +333,8 @@ bool CrossLinkCommon::fused_update() {
         for (size_t i = 0; i < n; ++i) {
             const double w = xlink::w_dimer_of<quadratic>(a, i);
             wd[i] = w;
-            const double dC = xlink::dimer_atoms(w, n_C[i], rho);
-            const double dH = xlink::dimer_atoms(w, n_H[i], rho);
+            const double dC = phys::incepted_atoms(phys::plain_div, 2.0, w, n_C[i], rho);
+            const double dH = phys::incepted_atoms(phys::plain_div, 2.0, w, n_H[i], rho);
             C_each[i] = dC;
             H_each[i] = dH;
             const double dN = xlink::new_particles(partial, merge ? &P_out[i] : nullptr, n_C[i], w, rho);

@@ -133,17 +133,13 @@ template <class A>
 // `P` that merges with soot (where dimers may merge) makes none; with partial
 // addition a dimer counts as the share 2·n_C/378 of the smallest particle, or as one particle.
 inline double new_particles(bool partial, const double* P, double n_C, double w, double rho) {
-    if (partial) {
-        if (P) return ((1.0 - *P) * (w / rho)) * (2.0 * n_C / constants.min_n_C_const);
-        return (2.0 * n_C / constants.min_n_C_const) * (w / rho);
-    }
-    if (P) return ((1.0 - *P) * w) / rho;
-    return w / rho;
+    if (!P) return phys::new_particles(phys::plain_div, partial, 2.0 * n_C, w, rho);
+    if (partial) return ((1.0 - *P) * (w / rho)) * (2.0 * n_C / constants.min_n_C_const);
+    return ((1.0 - *P) * w) / rho;
 }
 
 // Carbon or hydrogen (n atoms per precursor molecule) that dimers formed at w
 // bring per kg of gas, a dimer holding two precursor molecules.
-inline double dimer_atoms(double w, double n, double rho) { return 2.0 * w * n / rho; }
 
 // The merge probability: the soot collision p against the acetylene term r,
 // the dimer collision s and p; the dimer kernel's geometric terms

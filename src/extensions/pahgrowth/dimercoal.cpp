@@ -113,11 +113,11 @@ void DimerCoalCommon::NCH_inception_step(bool by_name_counts) {
         const double n_C = counts ? counts->C(i) : PAH_n_C_at(i);
         const double n_H = counts ? counts->H(i) : PAH_n_H_at(i);
         const double w = at(w_inception, i);
-        const double dC = dimer::incepted_atoms(div, w, n_C, rho);
-        const double dH = dimer::incepted_atoms(div, w, n_H, rho);
+        const double dC = phys::incepted_atoms(div, 4.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(div, 4.0, w, n_H, rho);
         at(_C_tot_inception_each, i) = dC;
         at(_H_tot_inception_each, i) = dH;
-        const double dN = dimer::new_particles(div, partial_addition_on(), n_C, w, rho);
+        const double dN = phys::new_particles(div, partial_addition_on(), 4.0 * n_C, w, rho);
         at(_N_agg_inception_each, i) = dN;
         _N_agg_inception_total += dN;
         _C_tot_inception_total += dC;
@@ -194,9 +194,9 @@ bool DimerCoalCommon::fused_tail() {
         for (size_t i = 0; i < n; ++i) {
             const double w = phys::dimer_inception(A[i], c[i]);
             wi[i] = w;
-            const double dC = dimer::incepted_atoms(dimer::plain_div, w, nC[i], rho);
-            const double dH = dimer::incepted_atoms(dimer::plain_div, w, nH[i], rho);
-            const double dN = dimer::new_particles(dimer::plain_div, partial, nC[i], w, rho);
+            const double dC = phys::incepted_atoms(dimer::plain_div, 4.0, w, nC[i], rho);
+            const double dH = phys::incepted_atoms(dimer::plain_div, 4.0, w, nH[i], rho);
+            const double dN = phys::new_particles(dimer::plain_div, partial, 4.0 * nC[i], w, rho);
             C_each[i] = dC;
             H_each[i] = dH;
             N_each[i] = dN;

@@ -53,18 +53,7 @@ namespace dimer {
 
 using phys::plain_div;
 
-// One inception joins two dimers: the carbon or hydrogen (n atoms per
-// precursor molecule) of four precursor molecules per kg of gas, and the new
-// particles (with partial addition, the share of the smallest particle their carbon makes).
-template <class Div>
-inline double incepted_atoms(Div div, double w, double n, double rho) {
-    return div(4.0 * w * n, rho);
-}
-template <class Div>
-inline double new_particles(Div div, bool partial, double n_C, double w, double rho) {
-    return partial ? (4.0 * n_C / constants.min_n_C_const) * div(w, rho) : div(w, rho);
-}
-
+// One inception joins two dimers, four precursor molecules (phys::incepted_atoms, phys::new_particles).
 
 // CDimerCoal: dimerisation by the kinetic theory of equal spheres with a
 // sticking efficiency; the access gives mass, diameter, concentration and

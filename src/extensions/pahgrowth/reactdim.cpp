@@ -278,8 +278,9 @@ bool CReactDim::fused_update() {
             const double w = reactdim::chem_dimer_of(k_reac, c);
             w_chem[kk] = w;
             const double n_C = n_Cs[kk];
-            const double dC = reactdim::incepted_of(n_C, w, rho), dH = reactdim::incepted_of(n_Hs[kk], w, rho);
-            const double dN = reactdim::new_particles_of(partial, n_C, w, rho);
+            const double dC = phys::incepted_atoms(phys::plain_div, 1.0, w, n_C, rho);
+            const double dH = phys::incepted_atoms(phys::plain_div, 1.0, w, n_Hs[kk], rho);
+            const double dN = phys::new_particles(phys::plain_div, partial, n_C, w, rho);
             C_each[kk] = dC;
             H_each[kk] = dH;
             N_each[kk] = dN;
@@ -405,10 +406,11 @@ void CReactDim::update_NCH_inception_impl() {
     const double rho = GasView(this).rho();
     for (int kk = 0; kk < n_dimers; ++kk) {
         const double w = at(w_chem_dimer, kk), n_C = at(dimer_n_C, kk), n_H = at(dimer_n_H, kk);
-        const double dC = reactdim::incepted_of(n_C, w, rho), dH = reactdim::incepted_of(n_H, w, rho);
+        const double dC = phys::incepted_atoms(phys::plain_div, 1.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(phys::plain_div, 1.0, w, n_H, rho);
         at(_C_tot_inception_each, kk) = dC;
         at(_H_tot_inception_each, kk) = dH;
-        const double dN = reactdim::new_particles_of(partial_addition_on(), n_C, w, rho);
+        const double dN = phys::new_particles(phys::plain_div, partial_addition_on(), n_C, w, rho);
         at(_N_agg_inception_each, kk) = dN;
         _N_agg_inception_total += dN;
         _C_tot_inception_total += dC;

@@ -49,10 +49,6 @@ template <class A>
 // per dimer) they bring per kg of gas; the new particles they make, with
 // partial addition the share of the smallest particle their carbon makes.
 inline double chem_dimer_of(double k_reac, double c) { return bind::pymax(k_reac * c, 0.0); }
-inline double incepted_of(double n, double w, double rho) { return n * w / rho; }
-inline double new_particles_of(bool partial, double n_C, double w, double rho) {
-    return partial ? (n_C / constants.min_n_C_const) * (w / rho) : w / rho;
-}
 
 // Adsorption: the physisorbed complex in steady state, mol/m3.
 inline double star_of(double k_f, double c_soot_agg, double C_i, double k_r, double k_pah) {
