@@ -16,7 +16,10 @@ inline double sqrt_of(double x) { return std::sqrt(x); }
 // The root as a power: not always sqrt's last bit, so a formula fitted with it keeps it.
 inline double pow_root(double x) { return std::pow(x, 0.5); }
 // Python's max(min(x, 1.0), 0.0): NaN passes.
-inline double unit_clip(double x) { const double a = 1.0 < x ? 1.0 : x; return 0.0 > a ? 0.0 : a; }
+inline double unit_clip(double x) {
+    const double a = 1.0 < x ? 1.0 : x;
+    return 0.0 > a ? 0.0 : a;
+}
 inline double reduced(double a, double b) { return a * b / (a + b); }
 
 // ------------------------------------------------------------ PAH molecules
