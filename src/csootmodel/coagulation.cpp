@@ -44,7 +44,7 @@ bind::NpFloat CSootModel::beta_coag_cont_impl() {
 double CSootModel::beta_coag_hm_impl() {
     double b_fm = beta_coag_fm();
     double b_c = beta_coag_cont();
-    return fdiv(b_fm * 1.82 * b_c, b_fm + b_c);
+    return phys::harmonic_blend(fdiv, phys::coag_blend, b_fm, b_c);
 }
 
 double CSootModel::beta_coag_turb_impl() {

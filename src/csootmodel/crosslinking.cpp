@@ -30,7 +30,7 @@ double CSootModel::m_PAH_impl(int PAH_id) {
 double CSootModel::d_PAH_impl(int PAH_id) {
     double nC = bind::at(PAH_n_C, PAH_id);
     double nH = bind::at(PAH_n_H, PAH_id);
-    double rho = csm::PAH_density(*this, nC, nH);
+    double rho = phys::PAH_density(bind::fdiv, nC, nH, MW_carbon, MW_hydrogen);
     double m = m_PAH(PAH_id);
     return csm::PAH_diameter(*this, m, rho);
 }

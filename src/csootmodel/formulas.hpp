@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "../physics/constants.hpp"
+#include "../physics/soot.hpp"
 #include "sootmodel.hpp"
 
 namespace pyrandel::csm {
@@ -22,24 +23,17 @@ using bind::pymin;
 
 // ------------------------------------------------------------- the reads
 
-struct RadicalTerms;
-
 // Mass of one molecule of molar mass M, kg.
 inline double molecule_mass(const CSootModel& m, double M) { return M / m.Av; }
-// Bulk density of a precursor molecule from its composition, kg/m3 (a mean molar
-// mass per atom times 171943.5197 mol of atoms per m3).
-inline double PAH_density(const CSootModel& m, double n_C, double n_H) {
-    return fdiv((n_C * m.MW_carbon + n_H * m.MW_hydrogen) * 171943.5197, n_C + n_H);
-}
 // Diameter of a sphere of mass `mass` and density `rho`, m.
 inline double PAH_diameter(const CSootModel& m, double mass, double rho) {
-    return std::pow(fdiv(fdiv(mass, rho) * 6, m.Pi), 0.3333333333333333);
+    return phys::sphere_diameter(fdiv, fdiv(mass, rho), m.Pi, constants.one_third_nearest_const);
 }
-// Diameter of a molecule of precursor i of mass `mass`.
+// Diameter of a molecule of precursor i of mass `mass`, a sphere of its bulk density.
 inline double PAH_diameter_at(const CSootModel& m, Py_ssize_t i, double mass) {
     double n_C = bind::at(m.PAH_n_C, i);
     double n_H = bind::at(m.PAH_n_H, i);
-    return PAH_diameter(m, mass, PAH_density(m, n_C, n_H));
+    return PAH_diameter(m, mass, phys::PAH_density(fdiv, n_C, n_H, m.MW_carbon, m.MW_hydrogen));
 }
 
 // A precursor position taken as a size, handed on to an int parameter.
@@ -115,7 +109,7 @@ struct Checked {
     double k_f4(int i) { return m.k_f4_crosslinking(i); }
     double radical(Py_ssize_t i) const { return bind::at(m.p_PAH_radical_, i); }
     double PAH_adsorption_rate(size_t i) { return m.PAH_adsorption_rate(as_int_id(i)); }
-    RadicalTerms radical_terms() const;
+    phys::RadicalT radical_terms() const;
     double c_H2();
     double c_H();
     // Self-collision.
@@ -139,11 +133,11 @@ double V_p_of(A&& a) {
     return fdiv(V, a.m.N_pri * a.m.Av);
 }
 template <class A>
-double d_p_of(A&& a) { return std::pow(6.0 * a.V_p() / a.m.Pi, 0.3333333333333334); }
+double d_p_of(A&& a) { return phys::sphere_diameter(phys::plain_div, a.V_p(), a.m.Pi); }
 template <class A>
 double A_p_of(A&& a) {
     double V = a.V_p();
-    return a.m.Pi * std::pow(6.0 * V / a.m.Pi, 0.6666666666666667);
+    return a.m.Pi * std::pow(6.0 * V / a.m.Pi, constants.two_thirds_const);
 }
 template <class A>
 double n_p_of(A&& a) { return fdiv(a.m.N_pri, a.m.N_agg); }
@@ -165,14 +159,12 @@ double m_Ag_of(A&& a) {
 template <class A>
 double d_m_of(A&& a) {
     double d = a.d_p();
-    double dn = d * std::pow(a.n_p(), 0.45);
-    return dn > d ? dn : d;
+    return phys::mobility_diameter(d, a.n_p());
 }
 template <class A>
 double d_g_of(A&& a) {
     double n = a.n_p();
-    if (n > 1.5) return a.d_m() / (std::pow(n, -0.2) + 0.4);
-    return a.d_m() / 1.29;
+    return phys::gyration_diameter(n, a.d_m());
 }
 
 // Molar concentration of gas species `index`, mol/m3 (no zero test on mean_MW).
@@ -185,10 +177,7 @@ inline double Checked::c_H2() { return c_nonneg(*this, m.H2_index); }
 inline double Checked::c_H() { return c_nonneg(*this, m.H_index); }
 
 // Rarefaction (slip) correction at diameter d.
-inline double C_S_soot_at(const CSootModel& m, double d) {
-    double lam = m.p_lambda_gas;
-    return 1 + fdiv(2 * lam, d) * (1.21 + 0.4 * std::exp(fdiv(-0.78 * d, lam)));
-}
+inline double C_S_soot_at(const CSootModel& m, double d) { return phys::slip_correction(fdiv, phys::exp_of, m.p_lambda_gas, d); }
 
 // ------------------------------------------------- dimers and adsorption
 
@@ -220,8 +209,7 @@ double k_FWD_of(A&& a, int i, int j) {
 
 // Desorption against a binding energy from the molar masses, J/mol.
 inline double desorption(const CSootModel& m, double k, double M_i, double M_j) {
-    double E = 933420.0 * (M_i * M_j) / (M_i + M_j) - 34053.0;
-    return k * std::pow(10.0, -1.8) * std::exp(E * (-0.115) * std::log(10.0) / (m.T * m.R));
+    return phys::back_rate(k, phys::back_exponent(phys::binding_energy_classic(M_i, M_j)), m.T, m.R);
 }
 template <class A>
 double k_REV_of(A&& a, int i, int j) {
@@ -232,10 +220,10 @@ double k_REV_of(A&& a, int i, int j) {
 }
 
 inline double k_REAC_at(const CSootModel& m) {
-    return (m.K_REACT_prefactor * 5e6) * std::exp(fdiv(-(m.Ea_REACT_prefactor * 96232), m.T * m.R));
+    return phys::scaled_arrhenius(fdiv, phys::exp_of, m.K_REACT_prefactor, 5e6, m.Ea_REACT_prefactor, m.R, m.T);
 }
 inline double k_PAH_at(const CSootModel& m) {
-    return (m.K_PAH_ADS_prefactor * 2e10) * std::exp(fdiv(-(m.Ea_PAH_ADS_prefactor * 96232), m.T * m.R));
+    return phys::scaled_arrhenius(fdiv, phys::exp_of, m.K_PAH_ADS_prefactor, 2e10, m.Ea_PAH_ADS_prefactor, m.R, m.T);
 }
 
 // Steady physical dimers of precursors i and j: k_FWD(i, j)·c_i·c_j over their losses.
@@ -269,7 +257,7 @@ double beta_fm_of(A&& a, int i) {
     double inv_m = fdiv(1, mass);
     return std::pow(d + a.p_d_g(), 2.0) * (std::pow(m.Pi * m.kB * m.T * 0.5 * (inv_m_Ag + inv_m), 0.5) * 2.2);
 }
-inline double soot_PAH_diffusion(const CSootModel& m) { return fdiv(2 * m.kB * m.T, m.viscosity * 3); }
+inline double soot_PAH_diffusion(const CSootModel& m) { return phys::cont_diffusion(fdiv, m.T, m.viscosity, m.kB); }
 inline double Checked::diffusion() const { return soot_PAH_diffusion(m); }
 // Continuum kernel; the slip of the particle taken at its mobility diameter.
 template <class A>
@@ -278,14 +266,14 @@ double beta_cont_of(A&& a, int i) {
     double diff = a.diffusion();
     double cs_soot = a.C_S_soot_m();
     double cs_pah = a.C_S_soot(d);
-    return diff * (cs_soot / a.p_d_g() + cs_pah / d) * (d + a.p_d_g());
+    return phys::beta_cont(phys::plain_div, diff, cs_pah, d, cs_soot / a.p_d_g(), a.p_d_g());
 }
 // Harmonic blend of the free-molecular and continuum kernels.
 template <class A>
 double k_f_soot_PAH_of(A&& a, int i) {
     double fm = a.beta_fm_soot_PAH(i);
     double cont = a.beta_cont_soot_PAH(i);
-    return fdiv(fm * cont, fm + cont) * a.m.Av;
+    return phys::harmonic_blend(fdiv, 1.0, fm, cont) * a.m.Av;
 }
 // Desorption of the complex, against the binding energy of the precursor on a
 // particle of the aggregate's carbon mass.
@@ -376,14 +364,8 @@ double k_f4_of(A&& a, int i) {
 }
 
 // The temperature terms of the radical balance.
-struct RadicalTerms {
-    double T184, e1, k_1r, k_2f;
-};
-inline RadicalTerms radical_terms(const CSootModel& m) {
-    const double T = m.T;
-    return {std::pow(T, 1.84), std::exp(fdiv(-62886.6, m.R * T)),
-            std::pow(T, 2.63) * (m.cross_k_r1_prefactor * 0.016) * std::exp(fdiv(-17837.4, constants.R_const * T)),
-            std::pow(T, 0.13) * (m.Av * 8.079999999999999e-17 * m.cross_k_f2_prefactor)};
+inline phys::RadicalT radical_terms(const CSootModel& m) {
+    return phys::radical_T(fdiv, m.T, m.cross_k_r1_prefactor, m.cross_k_f2_prefactor, m.R, m.Av);
 }
 // Steady-state radical concentration: formation by H abstraction, loss to H2
 // (reverse), H addition, cross-linking with its precursor and adsorption on soot.
@@ -391,19 +373,19 @@ template <class A>
 bind::NpFloat PAH_radical_of(A&& a, int i) {
     const CSootModel& m = a.m;
     double n_C = bind::at(m.PAH_n_C, i);
-    const RadicalTerms t = a.radical_terms();
-    double k_1f = t.T184 * (n_C * 98 * m.cross_k_f1_prefactor) * t.e1;
+    const phys::RadicalT t = a.radical_terms();
+    double k_1f = t.T_f1 * (n_C * 98 * m.cross_k_f1_prefactor) * t.e_f1;
     double k_3 = a.k_f3(i);
     double k_4 = a.k_f4(i);
     double c_PAH = pymax(a.c_PAH(i), 0.0);
     double c_H2 = a.c_H2();
     double c_H = a.c_H();
-    double denom = c_H2 * t.k_1r + t.k_2f * c_H + c_PAH * k_3 + m.N_agg * m.density * k_4;
+    double denom = c_H2 * t.k_r1 + t.k_f2 * c_H + c_PAH * k_3 + m.N_agg * m.density * k_4;
     if (!(denom > 0)) return {0.0, false};
     return c_PAH * k_1f * c_H / denom;
 }
 // The reads of Checked that stand on the types above.
-inline RadicalTerms Checked::radical_terms() const { return csm::radical_terms(m); }
+inline phys::RadicalT Checked::radical_terms() const { return csm::radical_terms(m); }
 
 // A negative concentration is replaced by the plain float 0.0.
 template <class A>
@@ -435,7 +417,7 @@ double dH_each_crosslinking_of(A&& a, size_t i) { return adsorbed_crosslinking_o
 
 // Diameter of a sphere of soot density and mass `mass`.
 inline double soot_sphere_diameter(const CSootModel& m, double mass) {
-    return std::pow(fdiv(6 * mass, m.Pi * m.rho_soot), 0.33333333334);
+    return phys::sphere_diameter(fdiv, mass, m.Pi * m.rho_soot, 0.33333333334);
 }
 
 // Dimerisation rate of precursor i (gas species j) with its own kind.
@@ -452,10 +434,11 @@ double omega_of(A&& a, int i, int j) {
 struct Prefactors {
     double F, G, H, K;
 };
+constexpr double one_sixth_6d = 0.166667;  // 1/6 to six decimals, as the self-collision kernels were written
 inline Prefactors collision_prefactors(const CSootModel& m) {
     Prefactors p;
     p.F = std::pow(fdiv(6 * m.kB * m.T, m.rho_soot), 0.5);
-    p.G = 4.4 * std::pow(fdiv(3, 4 * m.Pi), 0.166667);
+    p.G = 4.4 * std::pow(fdiv(3, 4 * m.Pi), one_sixth_6d);
     p.H = 1.3 * std::pow(fdiv(m.kB * m.Pi * m.T, 2 * m.rho_soot), 0.5);
     p.K = m.Av * m.N_agg * m.density;
     return p;
@@ -464,7 +447,7 @@ inline Prefactors collision_prefactors(const CSootModel& m) {
 // Dimer-dimer (a) and dimer-aggregate (b) collision coefficients of a dimer of
 // volume V and diameter d_D.
 inline double inc_coefficient(const CSootModel& m, const Prefactors& p, double V) {
-    return p.F * p.G * 4 * 1.41421356 * m.Av * std::pow(V, 0.166667);
+    return p.F * p.G * 4 * phys::sqrt2_8 * m.Av * std::pow(V, one_sixth_6d);
 }
 template <class A>
 double cond_coefficient_of(A&& a, const Prefactors& p, double V, double d_D) {
@@ -485,16 +468,10 @@ inline DimerSize dimer_size(const CSootModel& m, double M) {
 
 // Positive root of a*D^2 + b*D = omega; 0 when the discriminant is not positive.
 inline double steady_dimer(double a, double b, double omega) {
-    double disc = std::pow(b, 2.0) + 4 * a * omega;
-    if (disc > 0) return fdiv(std::pow(disc, 0.5) - b, 2 * a);
-    return 0.0;
+    return phys::quadratic_root(fdiv, phys::pow_root, a, b, omega);
 }
-inline double dimer_inception_rate(double a, double D) { return a * 0.5 * std::pow(D, 2.0); }
-inline double dimer_condensation_rate(double b, double D) { return b * D; }
 
-// A condensing dimer brings two precursor molecules, each less two hydrogen atoms.
-inline double dC_each_slfclsn(double n_C, double w_cond, double rho) { return fdiv(n_C * 2 * w_cond, rho); }
-inline double dH_each_slfclsn(double n_H, double w_cond, double rho) { return fdiv((n_H - 2) * 2 * w_cond, rho); }
+// A condensing dimer brings two precursor molecules, each less two hydrogen atoms (phys::dimer_adsorbed_C, _H).
 inline double dC_each_slfclsn_lump(double n_C, double w_lumpcond, double weight, double rho) {
     return fdiv(n_C * 2 * w_lumpcond * weight, rho);
 }
@@ -529,26 +506,19 @@ void ab_lump_of(A&& a, const Prefactors& p, Lump out) {
         out.n_H += 2 * w * bind::at(m.PAH_n_H, i);
     }
     out.a = inc_coefficient(m, p, V);
-    double d_D = std::pow(fdiv(6 * V, m.Pi), 0.3333334);
+    double d_D = phys::sphere_diameter(fdiv, V, m.Pi, 0.3333334);
     out.b = cond_coefficient_of(a, p, V, d_D);
 }
 
 // ------------------------------------------------- HACA, carbonisation, oxidation
 
-inline double unit_clip(double a) { return pymax(pymin(a, 1.0), 0.0); }
-
 template <class A>
 double alpha_empirical_of(A&& a) {
     const CSootModel& m = a.m;
-    // Carbon atoms in one primary particle.
-    double c = m.Pi * m.rho_soot / 6;
-    double n_C = c * std::pow(a.d_p(), 3.0) * m.Av / m.MW_carbon;
-    return unit_clip(std::tanh((12.65 - 0.00563 * m.T) / std::log10(n_C) - 1.38 + 0.00068 * m.T));
+    double n_C = phys::primary_carbon_atoms(std::pow(a.d_p(), 3.0), m.Pi, m.rho_soot, m.Av, m.MW_carbon);
+    return phys::unit_clip(phys::alpha_empirical(m.T, n_C));
 }
-inline double alpha_ctoh_at(const CSootModel& m) { return unit_clip(fdiv(m.H_tot, m.C_tot)); }
-
-// Surface sites per m2 of soot.
-constexpr double site_density = 2.3e19;
+inline double alpha_ctoh_at(const CSootModel& m) { return phys::unit_clip(fdiv(m.H_tot, m.C_tot)); }
 
 template <class A>
 double c_soot_nought_of(A&& a) {
@@ -560,28 +530,16 @@ double c_soot_nought_of(A&& a) {
     double H2O = c_nonneg(a, m.H2O_index);
     double C2H2 = c_nonneg(a, m.C2H2_index);
     double O2 = c_nonneg(a, m.O2_index);
-
-    double k1f = 4.17e7 * std::exp(fdiv(-6542.52, T));                   // H abstraction by H
-    double k1r = 3.9e6 * std::exp(fdiv(-5535.98, T));
-    double k2f = 1e4 * std::pow(T, 0.734) * std::exp(fdiv(-719.68, T));  // H abstraction by OH
-    double k2r = 368 * std::pow(T, 1.139) * std::exp(fdiv(-8605.94, T));
-    double k3 = 2e7;                                                      // H addition to a radical
-    double k4 = 80 * std::pow(T, 1.56) * std::exp(fdiv(-1912.43, T));    // C2H2 addition
-    double k5 = 2.2e6 * std::exp(fdiv(-3774.53, T));                     // O2 attack
-
-    double num = k1f * H + k2f * OH;
-    // The radical sites are a fraction of all sites, so the abstraction terms appear below as well.
-    double den = k1r * H2 + k2r * H2O + k3 * H + k4 * C2H2 + k5 * O2 + k1f * H + k2f * OH;
-    if (den == 0.0) return 0.0;
-    double f = pymin(num / den, 1.0);
-    double sites = f < 0 ? 0.0 : site_density * f;
-    return fdiv(a.p_A_tot(), m.Av) * sites;
+    const double k4 = phys::rate(fdiv, phys::haca.k4, T), k5 = phys::rate(fdiv, phys::haca.k5, T);
+    double f;
+    if (!phys::radical_fraction(fdiv, T, H, OH, H2, H2O, C2H2, O2, k4, k5, f)) return 0.0;
+    return fdiv(a.p_A_tot(), m.Av) * (phys::site_density * f);
 }
 
 template <class A>
 double dC_tot_dt_HACA_alt_of(A&& a) {
     const CSootModel& m = a.m;
-    double k_add = 80 * std::pow(m.T, 1.56) * std::exp(fdiv(-1912.43, m.T));
+    double k_add = phys::rate(fdiv, phys::haca.k4, m.T);
     double C2H2 = a.c(m.C2H2_index);  // unclipped
     double al = a.alpha();
     double sites = a.c_soot_nought();
@@ -605,7 +563,7 @@ double dC_tot_dt_O2_alt_of(A&& a) {
     const CSootModel& m = a.m;
     if (too_carbonised(m)) return 0.0;
     double c = clipped(a.c(m.O2_index));
-    double k = 2200000.0 * std::exp(fdiv(-3774.53, m.T));
+    double k = phys::rate(fdiv, phys::haca.k5, m.T);
     // Two carbon atoms leave per O2 reacting at an active site.
     double al = a.alpha();
     double sites = a.c_soot_nought();

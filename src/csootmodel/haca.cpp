@@ -15,7 +15,7 @@ namespace {
 // Concentration of species `index`, negative values counted as zero.
 double conc0(CSootModel& m, int index) { return csm::c_nonneg(csm::Checked{m}, index); }
 
-using csm::site_density;
+using phys::site_density;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ double CSootModel::beta_soot_C2H2_impl() {
     return geo * std::pow(th * (inv_m + 2.506265664160401e25), 0.5);
 }
 
-double CSootModel::K_s_impl() { return 80.0 * std::pow(T, 1.56) * std::exp(fdiv(-1912.4, T)); }
+double CSootModel::K_s_impl() { return phys::rate(fdiv, phys::haca.K_s, T); }
 
 double CSootModel::gamma_impl() {
     bind::Ref ar = run(alpha);

@@ -29,7 +29,7 @@ double CSootModel::diffus_coeff_morph_impl() {
     return fdiv(T * kB, fdiv(3 * Pi * viscosity * p_d_m, Cc));
 }
 
-double CSootModel::dispersion_exponent_impl() { return fdiv(H_tot, C_tot) * 2.339156177 + 0.690753997; }
+double CSootModel::dispersion_exponent_impl() { return phys::dispersion_exponent(fdiv(H_tot, C_tot)); }
 
 double CSootModel::volume_fraction_impl() {
     return fdiv((H_tot * MW_hydrogen + C_tot * MW_carbon) * density, rho_soot);

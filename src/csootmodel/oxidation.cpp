@@ -22,10 +22,11 @@ double CSootModel::dH_tot_dt_Ox_impl() { return csm::oxidation_H_at(*this); }
 double CSootModel::omega_O2_impl() {
     double p = P * bind::item(X, O2_index) / P_atm;  // atm
     // Activation energies in cal/mol.
-    double k_a = 20.0 * std::exp(fdiv(-30000, 1.987 * T));
-    double k_b = 0.00446 * std::exp(fdiv(-1.52e4, 1.987 * T));
-    double k_t = 151000.0 * std::exp(fdiv(-97000, 1.987 * T));
-    double k_z = 21.3 * std::exp(fdiv(4100, 1.987 * T));
+    const double R_cal = constants.R_cal_const;
+    double k_a = 20.0 * std::exp(fdiv(-30000, R_cal * T));
+    double k_b = 0.00446 * std::exp(fdiv(-1.52e4, R_cal * T));
+    double k_t = 151000.0 * std::exp(fdiv(-97000, R_cal * T));
+    double k_z = 21.3 * std::exp(fdiv(4100, R_cal * T));
     double d1 = k_z * p + 1;
     double d2 = fdiv(k_t, k_b) * p + 1;
     return (1 - fdiv(1, d2)) * (k_b * p) + fdiv(fdiv(k_a * 420 * p, d1), d2);

@@ -85,22 +85,22 @@ void CSootModel::update_dimer__impl() {
 void CSootModel::update_w_inc_impl() {
     Py_ssize_t n = (Py_ssize_t)PAH_indices.size();
     for (Py_ssize_t i = 0; i < n; ++i)
-        bind::at(w_inc, i) = csm::dimer_inception_rate(bind::at(a_inc, i), bind::at(_dimer_, i));
+        bind::at(w_inc, i) = phys::dimer_inception(bind::at(a_inc, i), bind::at(_dimer_, i));
 }
 
 void CSootModel::update_w_cond_impl() {
     Py_ssize_t n = (Py_ssize_t)PAH_indices.size();
     for (Py_ssize_t i = 0; i < n; ++i)
-        bind::at(w_cond, i) = csm::dimer_condensation_rate(bind::at(b_cond, i), bind::at(_dimer_, i));
+        bind::at(w_cond, i) = phys::dimer_condensation(bind::at(b_cond, i), bind::at(_dimer_, i));
 }
 
 double CSootModel::dC_tot_dt_PAH_each_slfclsn_impl(bind::SizeT PAH_id) {
     double n_C = bind::at(PAH_n_C, PAH_id);
-    return csm::dC_each_slfclsn(n_C, bind::at(w_cond, PAH_id), density);
+    return phys::dimer_adsorbed_C(bind::fdiv, n_C, bind::at(w_cond, PAH_id), density);
 }
 double CSootModel::dH_tot_dt_PAH_each_slfclsn_impl(bind::SizeT PAH_id) {
     double n_H = bind::at(PAH_n_H, PAH_id);
-    return csm::dH_each_slfclsn(n_H, bind::at(w_cond, PAH_id), density);
+    return phys::dimer_adsorbed_H(bind::fdiv, n_H, bind::at(w_cond, PAH_id), density);
 }
 
 void CSootModel::PAH_growth_update_slfclsn_impl() {
@@ -146,9 +146,9 @@ void CSootModel::update_ab_lump_impl() {
 
 void CSootModel::update_lumpdimer__impl() { _lumpdimer_ = steady_dimer(a_lumpinc, b_lumpcond, omega_PAH_tot); }
 
-void CSootModel::update_w_lumpinc_impl() { w_lumpinc = csm::dimer_inception_rate(a_lumpinc, _lumpdimer_); }
+void CSootModel::update_w_lumpinc_impl() { w_lumpinc = phys::dimer_inception(a_lumpinc, _lumpdimer_); }
 
-void CSootModel::update_w_lumpcond_impl() { w_lumpcond = csm::dimer_condensation_rate(b_lumpcond, _lumpdimer_); }
+void CSootModel::update_w_lumpcond_impl() { w_lumpcond = phys::dimer_condensation(b_lumpcond, _lumpdimer_); }
 
 double CSootModel::dC_tot_dt_PAH_each_slfclsn_lump_impl(bind::SizeT PAH_id) {
     double n_C = bind::at(PAH_n_C, PAH_id);

@@ -1,4 +1,5 @@
 // CSootModel: fields, constructor, list properties and the class tables.
+#include "../physics/constants.hpp"
 #include "sootmodel.hpp"
 
 namespace pyrandel {
@@ -28,14 +29,14 @@ const CSootModelVTable CSootModel::vtable = {
 void CSootModel::bind_step(bind::Obj& field, PyObject* name) { field = bind::getattr((PyObject*)this, name); }
 
 void CSootModel::init_impl() {
-    rho_soot = 1800.0;
-    MW_carbon = 0.012011;
-    MW_hydrogen = 0.00100784;
-    Av = 6.02214076e23;
-    kB = 1.3806488e-23;
-    R = 8.31446261815324;
-    P_atm = 101325.0;
-    Pi = 3.1415926535;
+    rho_soot = constants.rho_soot_const;
+    MW_carbon = constants.MW_carbon_const;
+    MW_hydrogen = 0.00100784;  // the classic model's hydrogen
+    Av = constants.Av_const;
+    kB = constants.kB_const;
+    R = constants.R_const;
+    P_atm = constants.P_atm_const;
+    Pi = constants.Pi_const;
     d_A = std::pow(3.0, 0.5) * 1.395 * 1e-10;
 
     inception_enabled = true;
@@ -53,7 +54,7 @@ void CSootModel::init_impl() {
 
     // The smallest particle's diameter uses NumPy's full pi, its surface the model's Pi.
     double np_pi = bind::as_double(bind::getattr(bind::np().get(), n_pi).get());
-    d_p_min = std::pow(6.0 / np_pi * min_n_C * MW_carbon / (rho_soot * Av), 0.3333333333333333);
+    d_p_min = std::pow(6.0 / np_pi * min_n_C * MW_carbon / (rho_soot * Av), constants.one_third_nearest_const);
     A_p_min = Pi * std::pow(6.0 / Pi * min_n_C * MW_carbon / (Av * rho_soot), 0.6666666666666666);
 
     N_agg_min = 1.0 / Av;

@@ -90,7 +90,7 @@ struct Step {
     double V_tot = 0, V_p = 0, d_p = 0, n_p = 0, d_m = 0, d_g = 0, A_p = 0, A_tot = 0;
     double V_Ag = 0, m_Ag = 0, inv_m_Ag = 0, inv_V_Ag = 0;
     double diff = 0, cs_soot = 0, k_REAC = 0, k_PAH = 0;  // soot-PAH kernels, dimers
-    csm::RadicalTerms radical{};
+    phys::RadicalT radical{};
     double c_H2 = 0, c_H = 0;
     double dC_tot_PAH = 0, dH_tot_PAH = 0;
     double omega_tot = 0, lump_n_C = 0, lump_n_H = 0, a_lump = 0, b_lump = 0, lump = 0, w_lumpinc = 0,
@@ -159,7 +159,7 @@ struct Plain {
     double k_f4(int i) const { return s.k4[i]; }
     double radical(Py_ssize_t i) const { return s.rad[i]; }
     double PAH_adsorption_rate(size_t i) { return csm::PAH_adsorption_rate_of(*this, (int)i); }
-    csm::RadicalTerms radical_terms() const { return st.radical; }
+    phys::RadicalT radical_terms() const { return st.radical; }
     double c_H2() const { return st.c_H2; }
     double c_H() const { return st.c_H; }
     double weight(size_t i) const { return s.weight[i]; }
@@ -375,11 +375,11 @@ struct Plain {
             s.b[i] = csm::cond_coefficient_of(*this, p, D.V, D.d);
         }
         for (size_t i = 0; i < n; ++i) s.dimer[i] = csm::steady_dimer(s.a[i], s.b[i], s.omega[i]);
-        for (size_t i = 0; i < n; ++i) s.w_inc[i] = csm::dimer_inception_rate(s.a[i], s.dimer[i]);
-        for (size_t i = 0; i < n; ++i) s.w_cond[i] = csm::dimer_condensation_rate(s.b[i], s.dimer[i]);
+        for (size_t i = 0; i < n; ++i) s.w_inc[i] = phys::dimer_inception(s.a[i], s.dimer[i]);
+        for (size_t i = 0; i < n; ++i) s.w_cond[i] = phys::dimer_condensation(s.b[i], s.dimer[i]);
         growth_each(
-            n, [&](size_t i) { return csm::dC_each_slfclsn(bind::at(m.PAH_n_C, i), s.w_cond[i], m.density); },
-            [&](size_t i) { return csm::dH_each_slfclsn(bind::at(m.PAH_n_H, i), s.w_cond[i], m.density); });
+            n, [&](size_t i) { return phys::dimer_adsorbed_C(bind::fdiv, bind::at(m.PAH_n_C, i), s.w_cond[i], m.density); },
+            [&](size_t i) { return phys::dimer_adsorbed_H(bind::fdiv, bind::at(m.PAH_n_H, i), s.w_cond[i], m.density); });
         return true;
     }
 
@@ -409,8 +409,8 @@ struct Plain {
         const csm::Prefactors p = csm::collision_prefactors(m);
         csm::ab_lump_of(*this, p, {st.lump_n_C, st.lump_n_H, st.a_lump, st.b_lump});
         st.lump = csm::steady_dimer(st.a_lump, st.b_lump, st.omega_tot);
-        st.w_lumpinc = csm::dimer_inception_rate(st.a_lump, st.lump);
-        st.w_lumpcond = csm::dimer_condensation_rate(st.b_lump, st.lump);
+        st.w_lumpinc = phys::dimer_inception(st.a_lump, st.lump);
+        st.w_lumpcond = phys::dimer_condensation(st.b_lump, st.lump);
         growth_each(
             n,
             [&](size_t i) {

@@ -2,6 +2,7 @@
 // with its own interior block.
 #pragma once
 
+#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 #include "gridsolver.hpp"
 
@@ -100,12 +101,10 @@ void interplote_from_flame(C* s) {
         Ref Tt = s->T.hold(), mm = s->mu.hold(), rr = s->rho.hold(), d = s->dx.hold(), th = s->u_th.hold();
         for (Py_ssize_t i = 1; i < n; ++i) {
             const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-            const double dT = T1 - T0;
-            const double T_f = (T1 + T0) / 2;
-            const double mu_f = (bind::item(mm.get(), i) + bind::item(mm.get(), i - 1)) / 2;
-            const double rho_f = (bind::item(rr.get(), i) + bind::item(rr.get(), i - 1)) / 2;
-            const double drift = CheckedDiv::div(-(mu_f * s->k_th), rho_f * T_f) * dT;
-            put(th.get(), i, NumpyDiv::div(drift, bind::item(d.get(), i)), "u_th");
+            const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
+            const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
+            auto dz_i = [&] { return bind::item(d.get(), i); };
+            put(th.get(), i, phys::face_drift(CheckedDiv::div, s->k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
         }
         put(th.get(), 0, bind::item(th.get(), 1), "u_th");
         fp.report();

@@ -1,5 +1,6 @@
 #include "tempflameopt.hpp"
 
+#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 
 namespace pyrandel {
@@ -105,11 +106,10 @@ void C::init_u_impl() {
     Ref Tt = T.hold(), mm = mu.hold(), rr = rho.hold(), d = dz.hold(), th = u_th.hold();
     for (Py_ssize_t i = 1; i < n; ++i) {
         const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-        const double T_f = (T1 + T0) / 2.0;
-        const double mu_f = (bind::item(mm.get(), i) + bind::item(mm.get(), i - 1)) / 2.0;
-        const double rho_f = (bind::item(rr.get(), i) + bind::item(rr.get(), i - 1)) / 2.0;
-        const double v = NumpyDiv::div(NumpyDiv::div(-k_th * mu_f, rho_f * T_f) * (T1 - T0), bind::item(d.get(), i));
-        put(th.get(), i, v, "u_th");
+        const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
+        const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
+        auto dz_i = [&] { return bind::item(d.get(), i); };
+        put(th.get(), i, phys::face_drift(NumpyDiv::div, k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
     }
     put(th.get(), 0, bind::item(th.get(), 1), "u_th");
     Ref ug = u_gas.hold(), uu = u.hold();

@@ -17,8 +17,6 @@ namespace {
 bind::Name n_H("H");
 bind::Name n_H2("H2");
 
-double exp_of(double x) { return std::exp(x); }
-
 // The checked access: every value through the class's entries and the gas
 // wrapper the step holds (`gas`, where the step reads the gas), read afresh and
 // bounds-checked; each entry reports its own errors.
@@ -28,7 +26,7 @@ struct Checked {
     const GasView* gas;
     double T() const { return gas->T(); }
     double n_C(size_t i) const { return s->PAH_n_C_at((int)i); }
-    xlink::RadicalT temps(double T) const { return xlink::radical_T<Div>(T, s->k_r1_prefactor, s->k_f2_prefactor); }
+    phys::RadicalT temps(double T) const { return phys::radical_T(fdiv, T, s->k_r1_prefactor, s->k_f2_prefactor); }
     double f1() const { return s->k_f1_prefactor; }
     double k_f3(size_t i) const { return s->cvt()->k_f3_crosslinking(s, (int)i); }
     double k_f4(size_t i) const { return s->cvt()->k_f4_crosslinking(s, (int)i); }
@@ -47,11 +45,11 @@ struct Plain {
     const int* idx;
     const double *n_C_, *c, *k_f3_, *k_f_soot_;
     double f1_, f4_, c_agg_;
-    xlink::RadicalT t;
+    phys::RadicalT t;
     double T_, C_H2_, C_H_;
     double T() const { return T_; }
     double n_C(size_t i) const { return n_C_[i]; }
-    const xlink::RadicalT& temps(double) const { return t; }
+    const phys::RadicalT& temps(double) const { return t; }
     double f1() const { return f1_; }
     double k_f3(size_t i) const { return k_f3_[i]; }
     double k_f4(size_t i) const { return xlink::k_f4_of(k_f_soot_[i], f4_); }
@@ -135,23 +133,26 @@ double CrossLinkCommon::beta_fm_soot_PAH_impl(int i) {
     const double T = GasView(this).T();
     const double d_i = vtab->PAH_diameter(this, i);
     const double m_i = vtab->PAH_mass(this, i);
-    return xlink::beta_fm_of(T, d_i, m_i, d_g, fdiv(1.0, m_agg));
+    return phys::beta_fm(phys::pow_root, T, d_i, d_g, fdiv(1.0, m_i) + fdiv(1.0, m_agg));
 }
 
-double CrossLinkCommon::C_S_soot_impl(double d) { return xlink::C_S_of(GasView(this).lambda(), d, exp_of); }
+double CrossLinkCommon::C_S_soot_impl(double d) {
+    return phys::slip_correction(fdiv, phys::exp_of, GasView(this).lambda(), d);
+}
 
 double CrossLinkCommon::beta_cont_soot_PAH_impl(int i) {
     GasView gas(this);
     const double T = gas.T(), mu = gas.mu();
     const double d_i = vtab->PAH_diameter(this, i);
     auto C_S = [this](double d) { return cvt()->C_S_soot(this, d); };
-    const xlink::ContAgg agg = xlink::cont_agg(T, mu, d_m, d_g, C_S);
-    return xlink::beta_cont_of(agg, d_i, d_g, C_S);
+    // The aggregate's term first: its correction C_S at d_m over d_g.
+    const double a = phys::cont_diffusion(fdiv, T, mu), agg = fdiv(C_S(d_m), d_g);
+    return phys::beta_cont(fdiv, a, C_S(d_i), d_i, agg, d_g);
 }
 
 double CrossLinkCommon::k_f_soot_PAH_impl(int i) {
     const double fm = cvt()->beta_fm_soot_PAH(this, i);
-    return xlink::k_f_soot_of(fm, cvt()->beta_cont_soot_PAH(this, i));
+    return phys::harmonic_blend(fdiv, constants.Av_const, fm, cvt()->beta_cont_soot_PAH(this, i));
 }
 
 double CrossLinkCommon::k_f4_crosslinking_impl(int i) {
@@ -232,8 +233,8 @@ void CrossLinkCommon::NCH_inception_step(MergeWeight merge) {
         const double n_C = PAH_n_C_at(i);
         const double n_H = PAH_n_H_at(i);
         const double w = at(w_dimer, i);
-        const double dC = xlink::dimer_atoms(w, n_C, rho);
-        const double dH = xlink::dimer_atoms(w, n_H, rho);
+        const double dC = phys::incepted_atoms(phys::plain_div, 2.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(phys::plain_div, 2.0, w, n_H, rho);
         at(_C_tot_inception_each, i) = dC;
         at(_H_tot_inception_each, i) = dH;
         const bool partial = partial_addition_on();
@@ -261,7 +262,7 @@ bool CrossLinkCommon::plain_route(PyTypeObject* own, const CPAHGrowthBaseVTable*
     if (!d.plain_C() || !h_ids.find(d.gas, {n_H2, n_H}) || !d.in_X(h_ids[0]) || !d.in_X(h_ids[1])) return false;
     d.merging = merge && d.inception;
     if (d.merging && (!c2h2_id.find(d.gas, {merge->C2H2}) || !d.in_X(c2h2_id[0]))) return false;
-    d.t = xlink::radical_T<xlink::PlainDiv>(T, k_r1_prefactor, k_f2_prefactor);
+    d.t = phys::radical_T(phys::plain_div, T, k_r1_prefactor, k_f2_prefactor);
     if (d.k_f3.size() != n) d.k_f3.resize(n);
     if (d.k_f_soot.size() != n) d.k_f_soot.resize(n);
     if (d.merging && d.dimer.size() != n) d.dimer.resize(n);
@@ -270,19 +271,17 @@ bool CrossLinkCommon::plain_route(PyTypeObject* own, const CPAHGrowthBaseVTable*
     try {
         const double lam = d.lam;
         const CSootWrapper* sw = d.sw;
-        const xlink::ContAgg agg = xlink::cont_agg(T, d.mu, d_m, d_g, [lam, sw](double x) {
-            return xlink::C_S_of(lam, x, [sw](double y) { return slip_exp(sw, y); });
-        });
+        const double a = phys::cont_diffusion(fdiv, T, d.mu);
+        const double agg = fdiv(phys::slip_correction(fdiv, [sw](double y) { return slip_exp(sw, y); }, lam, d_m), d_g);
         const double inv_agg = fdiv(1.0, m_agg);
         for (size_t i = 0; i < n; ++i) {
             const double m = d.mass[i], d_i = d.diam[i];
-            d.k_f3[i] = xlink::k_f3_of(T, reduced_of(m, m), d_i, k_f3_prefactor);
+            d.k_f3[i] = xlink::k_f3_of(T, phys::reduced(m, m), d_i, k_f3_prefactor);
             if (quadratic && 2.0 * d.k_f3[i] == 0.0) return false;
-            const double fm = xlink::beta_fm_of(T, d_i, m, d_g, inv_agg);
-            const double cont = xlink::beta_cont_of(agg, d_i, d_g, [lam](double x) {
-                return xlink::C_S_of(lam, x, exp_of);
-            });
-            d.k_f_soot[i] = xlink::k_f_soot_of(fm, cont);
+            const double fm = phys::beta_fm(phys::pow_root, T, d_i, d_g, fdiv(1.0, m) + inv_agg);
+            const double C_S = phys::slip_correction(fdiv, phys::exp_of, lam, d_i);
+            const double cont = phys::beta_cont(fdiv, a, C_S, d_i, agg, d_g);
+            d.k_f_soot[i] = phys::harmonic_blend(fdiv, constants.Av_const, fm, cont);
             if (d.merging) d.dimer[i] = xlink::dimer_geometry<xlink::PlainDiv>(d_i, m);
         }
     } catch (bind::Error&) {
@@ -334,8 +333,8 @@ bool CrossLinkCommon::fused_update() {
         for (size_t i = 0; i < n; ++i) {
             const double w = xlink::w_dimer_of<quadratic>(a, i);
             wd[i] = w;
-            const double dC = xlink::dimer_atoms(w, n_C[i], rho);
-            const double dH = xlink::dimer_atoms(w, n_H[i], rho);
+            const double dC = phys::incepted_atoms(phys::plain_div, 2.0, w, n_C[i], rho);
+            const double dH = phys::incepted_atoms(phys::plain_div, 2.0, w, n_H[i], rho);
             C_each[i] = dC;
             H_each[i] = dH;
             const double dN = xlink::new_particles(partial, merge ? &P_out[i] : nullptr, n_C[i], w, rho);

@@ -18,7 +18,7 @@
 // the one fused loop of an update on the plain route.
 #pragma once
 
-#include "../../physics/constants.hpp"
+#include "../../physics/soot.hpp"
 #include "pahcommon.hpp"
 
 namespace pyrandel {
@@ -71,20 +71,6 @@ using bind::pymin;
 using bind::CheckedDiv;
 using bind::PlainDiv;
 
-// The temperature terms of the radical balance: k_f1 without its carbon count
-// as T^1.84 and its exponential, k_r1 and k_f2 whole.
-struct RadicalT {
-    double T_f1, e_f1, k_r1, k_f2;
-};
-template <class D>
-[[gnu::always_inline]] inline RadicalT radical_T(double T, double f_r1, double f_f2) {
-    const double RT = constants.R_const * T;
-    const double T_f1 = std::pow(T, 1.84);
-    const double e_f1 = std::exp(D::fdiv(-62886.6, RT));
-    const double k_r1 = std::pow(T, 2.63) * (0.016 * f_r1) * std::exp(D::fdiv(-17837.4, RT));
-    // The stored factor lies one unit in the last place below 8.08e-17.
-    return RadicalT{T_f1, e_f1, k_r1, std::pow(T, 0.13) * (constants.Av_const * 8.079999999999999e-17 * f_f2)};
-}
 
 // Collision rate coefficient of two molecules of precursor i (reduced mass
 // m_red, diameter d_i), enhancement factor 2.2.
@@ -93,37 +79,8 @@ inline double k_f3_of(double T, double m_red, double d_i, double prefactor) {
            std::pow(2.0 * d_i, 2.0);
 }
 
-// Free-molecular kernel of a precursor molecule with an aggregate of inverse mass inv_agg.
-inline double beta_fm_of(double T, double d_i, double m_i, double d_g, double inv_agg) {
-    const double inv_i = bind::fdiv(1.0, m_i);
-    return 2.2 * std::pow(d_i + d_g, 2.0) * std::pow(constants.kB_const * constants.Pi_const * T * 0.5 * (inv_i + inv_agg), 0.5);
-}
-
-// Rarefaction correction at diameter d, `exp` the exponential it takes.
-template <class Exp>
-inline double C_S_of(double lam, double d, Exp exp) {
-    const double a = bind::fdiv(2.0 * lam, d);
-    return 1.0 + a * (1.21 + 0.4 * exp(bind::fdiv(-0.78 * d, lam)));
-}
-
-// Continuum kernel: the aggregate's part (the same for every precursor), its
-// correction C_S taken at d_m and divided by d_g, then the precursor's.
-struct ContAgg {
-    double a, agg;
-};
-template <class CS>
-inline ContAgg cont_agg(double T, double mu, double d_m, double d_g, CS&& C_S) {
-    const double a = bind::fdiv(2.0 * constants.kB_const * T, 3.0 * mu);
-    return ContAgg{a, bind::fdiv(C_S(d_m), d_g)};
-}
-template <class CS>
-inline double beta_cont_of(const ContAgg& g, double d_i, double d_g, CS&& C_S) {
-    const double pah = bind::fdiv(C_S(d_i), d_i);
-    return g.a * (g.agg + pah) * (d_i + d_g);
-}
-
-// Harmonic mean of the two regimes, per mole; the radical's collision with soot.
-inline double k_f_soot_of(double fm, double cont) { return bind::fdiv(constants.Av_const * fm * cont, fm + cont); }
+// The radical's collision with soot (the kernels of phys, the root of the
+// free-molecular one taken as a power).
 inline double k_f4_of(double k_f_soot, double prefactor) { return k_f_soot * prefactor; }
 
 // The steady-state radical of precursor i. Linear: radical + precursor
@@ -134,7 +91,7 @@ template <bool quadratic, class A>
     using D = typename A::Div;
     const double T = a.T();
     const double n_C = a.n_C(i);
-    const RadicalT t = a.temps(T);
+    const phys::RadicalT t = a.temps(T);
     const double k_f1 = t.T_f1 * (98.0 * n_C * a.f1()) * t.e_f1;
     const double k_f3 = a.k_f3(i);
     const double k_f4 = a.k_f4(i);
@@ -145,8 +102,7 @@ template <bool quadratic, class A>
     if constexpr (quadratic) {
         const double b = t.k_r1 * C_H2 + t.k_f2 * C_H + k_f4 * c_soot_agg;
         const double c = k_f1 * C_PAH * C_H;
-        const double disc = std::pow(b, 2.0) + 4.0 * k_f3 * c;
-        return disc > 0.0 ? D::fdiv(std::pow(disc, 0.5) - b, 2.0 * k_f3) : 0.0;
+        return phys::quadratic_root(D::fdiv, phys::pow_root, k_f3, b, c);
     } else {
         const double D_ = t.k_r1 * C_H2 + t.k_f2 * C_H + k_f3 * C_PAH + k_f4 * c_soot_agg;
         return D_ > 0.0 ? k_f1 * C_PAH * C_H / D_ : 0.0;
@@ -177,17 +133,13 @@ template <class A>
 // `P` that merges with soot (where dimers may merge) makes none; with partial
 // addition a dimer counts as the share 2·n_C/378 of the smallest particle, or as one particle.
 inline double new_particles(bool partial, const double* P, double n_C, double w, double rho) {
-    if (partial) {
-        if (P) return ((1.0 - *P) * (w / rho)) * (2.0 * n_C / constants.min_n_C_const);
-        return (2.0 * n_C / constants.min_n_C_const) * (w / rho);
-    }
-    if (P) return ((1.0 - *P) * w) / rho;
-    return w / rho;
+    if (!P) return phys::new_particles(phys::plain_div, partial, 2.0 * n_C, w, rho);
+    if (partial) return ((1.0 - *P) * (w / rho)) * (2.0 * n_C / constants.min_n_C_const);
+    return ((1.0 - *P) * w) / rho;
 }
 
 // Carbon or hydrogen (n atoms per precursor molecule) that dimers formed at w
 // bring per kg of gas, a dimer holding two precursor molecules.
-inline double dimer_atoms(double w, double n, double rho) { return 2.0 * w * n / rho; }
 
 // The merge probability: the soot collision p against the acetylene term r,
 // the dimer collision s and p; the dimer kernel's geometric terms
@@ -266,7 +218,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
     // The values of one update on the plain route, filled once by plain_route.
     struct Step : StepGeometry {
         bool inception = false, adsorption = false, merging = false;
-        xlink::RadicalT t{};
+        phys::RadicalT t{};
         std::vector<double> k_f3, k_f_soot;
         double C_H2 = 0.0, C_H = 0.0;  // as the gas gives them
         // Where dimers merge: the acetylene term and each precursor's dimer kernel terms.

@@ -86,7 +86,7 @@ void DimerCoalCommon::create_dimers() {
 void DimerCoalCommon::c_dimer_step() {
     for (int i = 0; i < n_PAHs; ++i) {
         const double a = at(a_inception, i), b = at(b_adsorption, i), w = at(w_dimer, i);
-        const double c = dimer::root_of(bind::fdiv, a, b, w);
+        const double c = phys::quadratic_root(bind::fdiv, phys::sqrt_of, a, b, w);
         at(c_dimer, i) = c;
     }
 }
@@ -94,7 +94,7 @@ void DimerCoalCommon::c_dimer_step() {
 void DimerCoalCommon::w_inception_step() {
     for (int i = 0; i < n_PAHs; ++i) {
         const double a = at(a_inception, i), c = at(c_dimer, i);
-        const double r = dimer::w_inception_of(a, c);
+        const double r = phys::dimer_inception(a, c);
         at(w_inception, i) = r;
     }
 }
@@ -113,11 +113,11 @@ void DimerCoalCommon::NCH_inception_step(bool by_name_counts) {
         const double n_C = counts ? counts->C(i) : PAH_n_C_at(i);
         const double n_H = counts ? counts->H(i) : PAH_n_H_at(i);
         const double w = at(w_inception, i);
-        const double dC = dimer::incepted_atoms(div, w, n_C, rho);
-        const double dH = dimer::incepted_atoms(div, w, n_H, rho);
+        const double dC = phys::incepted_atoms(div, 4.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(div, 4.0, w, n_H, rho);
         at(_C_tot_inception_each, i) = dC;
         at(_H_tot_inception_each, i) = dH;
-        const double dN = dimer::new_particles(div, partial_addition_on(), n_C, w, rho);
+        const double dN = phys::new_particles(div, partial_addition_on(), 4.0 * n_C, w, rho);
         at(_N_agg_inception_each, i) = dN;
         _N_agg_inception_total += dN;
         _C_tot_inception_total += dC;
@@ -128,7 +128,7 @@ void DimerCoalCommon::NCH_inception_step(bool by_name_counts) {
 void DimerCoalCommon::adsorption_rate_step() {
     for (int i = 0; i < n_PAHs; ++i) {
         const double c = at(c_dimer, i), b = at(b_adsorption, i);
-        const double r = dimer::adsorption_of(c, b);
+        const double r = phys::dimer_condensation(b, c);
         at(_PAH_adsorption_rate, i) = r;
     }
 }
@@ -142,8 +142,8 @@ void DimerCoalCommon::CH_tot_PAH_step() {
     for (int i = 0; i < n_PAHs; ++i) {
         const double n_C = counts.C(i), n_H = counts.H(i);
         const double r = at(_PAH_adsorption_rate, i);
-        const double dC = dimer::adsorbed_C(bind::pydiv, n_C, r, rho);
-        const double dH = dimer::adsorbed_H(bind::pydiv, n_H, r, rho);
+        const double dC = phys::dimer_adsorbed_C(bind::pydiv, n_C, r, rho);
+        const double dH = phys::dimer_adsorbed_H(bind::pydiv, n_H, r, rho);
         at(_C_tot_PAH_each, i) = dC;
         at(_H_tot_PAH_each, i) = dH;
         _C_tot_PAH_total += dC;
@@ -175,12 +175,12 @@ bool DimerCoalCommon::fused_tail() {
     double* c = c_dimer.data();
     for (size_t i = 0; i < n; ++i) {
         bool zero = false;
-        const double ci = dimer::root_of(
+        const double ci = phys::quadratic_root(
             [&zero](double x, double y) {
                 zero = y == 0.0;
                 return x / y;
             },
-            A[i], B[i], W[i]);
+            phys::sqrt_of, A[i], B[i], W[i]);
         if (zero) return false;
         c[i] = ci;
     }
@@ -192,11 +192,11 @@ bool DimerCoalCommon::fused_tail() {
         double* N_each = _N_agg_inception_each.data();
         double N_tot = 0.0, C_tot = 0.0, H_tot = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double w = dimer::w_inception_of(A[i], c[i]);
+            const double w = phys::dimer_inception(A[i], c[i]);
             wi[i] = w;
-            const double dC = dimer::incepted_atoms(dimer::plain_div, w, nC[i], rho);
-            const double dH = dimer::incepted_atoms(dimer::plain_div, w, nH[i], rho);
-            const double dN = dimer::new_particles(dimer::plain_div, partial, nC[i], w, rho);
+            const double dC = phys::incepted_atoms(dimer::plain_div, 4.0, w, nC[i], rho);
+            const double dH = phys::incepted_atoms(dimer::plain_div, 4.0, w, nH[i], rho);
+            const double dN = phys::new_particles(dimer::plain_div, partial, 4.0 * nC[i], w, rho);
             C_each[i] = dC;
             H_each[i] = dH;
             N_each[i] = dN;
@@ -212,10 +212,10 @@ bool DimerCoalCommon::fused_tail() {
         double *rate = _PAH_adsorption_rate.data(), *C_each = _C_tot_PAH_each.data(), *H_each = _H_tot_PAH_each.data();
         double C_tot = 0.0, H_tot = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double r = dimer::adsorption_of(c[i], B[i]);
+            const double r = phys::dimer_condensation(B[i], c[i]);
             rate[i] = r;
-            const double dC = dimer::adsorbed_C(dimer::plain_div, nC[i], r, rho);
-            const double dH = dimer::adsorbed_H(dimer::plain_div, nH[i], r, rho);
+            const double dC = phys::dimer_adsorbed_C(dimer::plain_div, nC[i], r, rho);
+            const double dH = phys::dimer_adsorbed_H(dimer::plain_div, nH[i], r, rho);
             C_each[i] = dC;
             H_each[i] = dH;
             C_tot += dC;

@@ -11,7 +11,7 @@
 // struct between CPAHGrowthBase and each class that Python never sees.
 #pragma once
 
-#include "../../physics/constants.hpp"
+#include "../../physics/soot.hpp"
 #include "pahcommon.hpp"
 
 namespace pyrandel {
@@ -47,44 +47,13 @@ namespace pyrandel {
 // called by name; the plain access (the step's values, the wrappers' fields
 // read in place) serves the one fused pass of an update on the plain route.
 // `div` divides: bind::fdiv or bind::pydiv on the checked route, plain_div
-// where the plain route has proved the divisor non-zero.
+// where the plain route has proved the divisor non-zero. The dimer
+// concentration is the root phys::quadratic_root of a·c² + b·c − w = 0.
 namespace dimer {
 
-inline double plain_div(double a, double b) { return a / b; }
+using phys::plain_div;
 
-// The dimer concentration, the non-negative root of a·c² + b·c − w = 0.
-template <class Div>
-inline double root_of(Div div, double a, double b, double w) {
-    const double D = std::pow(b, 2.0) + 4.0 * a * w;
-    return D > 0.0 ? div(std::sqrt(D) - b, 2.0 * a) : 0.0;
-}
-
-// Dimer-dimer collisions, mol/(m3 s); dimers adsorbed on soot, mol/(m3 s).
-inline double w_inception_of(double a, double c) { return a * 0.5 * std::pow(c, 2.0); }
-inline double adsorption_of(double c, double b) { return c * b; }
-
-// One inception joins two dimers: the carbon or hydrogen (n atoms per
-// precursor molecule) of four precursor molecules per kg of gas, and the new
-// particles (with partial addition, the share of the smallest particle their carbon makes).
-template <class Div>
-inline double incepted_atoms(Div div, double w, double n, double rho) {
-    return div(4.0 * w * n, rho);
-}
-template <class Div>
-inline double new_particles(Div div, bool partial, double n_C, double w, double rho) {
-    return partial ? (4.0 * n_C / constants.min_n_C_const) * div(w, rho) : div(w, rho);
-}
-
-// An adsorbed dimer brings the carbon of two precursor molecules and all but
-// two of their hydrogen atoms each (released as H), per kg of gas.
-template <class Div>
-inline double adsorbed_C(Div div, double n_C, double r, double rho) {
-    return div(2.0 * n_C * r, rho);
-}
-template <class Div>
-inline double adsorbed_H(Div div, double n_H, double r, double rho) {
-    return div(2.0 * (n_H - 2.0) * r, rho);
-}
+// One inception joins two dimers, four precursor molecules (phys::incepted_atoms, phys::new_particles).
 
 // CDimerCoal: dimerisation by the kinetic theory of equal spheres with a
 // sticking efficiency; the access gives mass, diameter, concentration and
@@ -107,7 +76,7 @@ struct CoalT {
 inline CoalT coal_T(double T) {
     const double s = constants.one_sixth_const, rho_s = constants.rho_soot_const;
     return CoalT{4.4 * std::pow(3.0 / (4.0 * constants.Pi_const), s) * std::sqrt(6.0 * constants.kB_const * T / rho_s) * 4.0 *
-                     1.41421356 * constants.Av_const,
+                     phys::sqrt2_8 * constants.Av_const,
                  1.3 * std::sqrt(constants.Pi_const * constants.kB_const * T / (2.0 * rho_s))};
 }
 struct DimerVolume {
@@ -117,7 +86,7 @@ inline DimerVolume dimer_volume(double m) {
     const double rho_s = constants.rho_soot_const;
     const double m_d = 2.0 * m;
     const double v_d = m_d / rho_s;
-    const double d_d = std::pow(6.0 * m_d / (rho_s * constants.Pi_const), constants.one_third_const);
+    const double d_d = phys::sphere_diameter(dimer::plain_div, m_d, rho_s * constants.Pi_const);
     return DimerVolume{v_d, d_d, std::pow(v_d, constants.one_sixth_const)};
 }
 inline double coal_a_of(double prefactor, const CoalT& t, const DimerVolume& v) { return prefactor * t.A * v.v_d_s; }
@@ -126,42 +95,11 @@ inline double coal_b_pre(double c_soot_agg, double prefactor, const CoalT& t, co
     return constants.Av_const * c_soot_agg * prefactor * t.B * std::pow(v.d_d + d_g, 2.0);
 }
 
-// CDimerCoalMod: free-molecular kernels (enhancement factor 2.2) of two
-// precursor molecules (reduced diameter and mass), of two dimers and of a
-// dimer with an aggregate, a dimer being a sphere of twice the precursor's
-// volume, d_d = 2^(1/3)·d_i; no zero tests: zero masses or diameters give the
-// IEEE infinity or NaN.
-inline double beta_PAH_PAH_of(double T, double d_red, double m_red) {
-    return 2.2 * std::pow(d_red, 2.0) * std::sqrt(8.0 * constants.Pi_const * constants.kB_const * T / m_red);
-}
+// CDimerCoalMod: the kernels of phys (two precursor molecules and two dimers
+// as equal spheres, a dimer with an aggregate), a dimer being a sphere of twice
+// the precursor's volume, d_d = 2^(1/3)·d_i; no zero tests: zero masses or
+// diameters give the IEEE infinity or NaN.
 inline double dimer_diameter(double d_i) { return std::pow(2.0, constants.one_third_const) * d_i; }
-inline double beta_dimer_dimer_of(double T, double d_d, double m_i) {
-    return 2.2 * std::pow(d_d, 2.0) * std::sqrt(8.0 * constants.Pi_const * constants.kB_const * T / m_i);
-}
-// A molecule of diameter d and mass m with an aggregate.
-inline double beta_fm_soot_of(double T, double d, double m, double d_g, double m_agg) {
-    return 2.2 * std::pow(d + d_g, 2.0) * std::sqrt(constants.Pi_const * constants.kB_const * T / 2.0 * (1.0 / m_agg + 1.0 / m));
-}
-inline double beta_soot_dimer_fm_of(double T, double d_d, double m_i, double d_g, double m_agg) {
-    return beta_fm_soot_of(T, d_d, 2.0 * m_i, d_g, m_agg);
-}
-// Rarefaction correction at diameter d, `exp` the exponential it takes.
-inline double exp_of(double x) { return std::exp(x); }
-template <class Exp>
-inline double C_S_of(double lam, double d, Exp exp) {
-    return 1.0 + (2.0 * lam / d) * (1.21 + 0.4 * exp(-0.78 * d / lam));
-}
-// Continuum kernel with the corrections of the dimer (C_S_d) and of the
-// aggregate (its term `agg`, C_S at d_m over d_g); `a` = 2·kB·T/(3·mu).
-template <class Div>
-inline double cont_a_of(Div div, double T, double mu) {
-    return div(2.0 * constants.kB_const * T, 3.0 * mu);
-}
-inline double beta_cont_of(double a, double C_S_d, double d_d, double agg, double d_g) {
-    return a * (C_S_d / d_d + agg) * (d_d + d_g);
-}
-// The harmonic mean of the two regimes.
-inline double beta_soot_dimer_of(double fm, double cont) { return fm * cont / (fm + cont); }
 // The rates and coefficients per mole.
 inline double mod_w_dimer_of(double beta, double stick, double C_i) {
     return beta * stick * std::pow(C_i, 2.0) * constants.Av_const;

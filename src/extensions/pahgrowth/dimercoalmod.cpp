@@ -55,38 +55,41 @@ double CDimerCoalMod::beta_fm_PAH_PAH_impl(int i) {
     const double T = GasView(this).T();
     const double d_red = vtab->reduced_d(this, i, i);
     const double m_red = vtab->reduced_m(this, i, i);
-    return dimer::beta_PAH_PAH_of(T, d_red, m_red);
+    return phys::beta_equal_spheres(T, d_red, m_red);
 }
 
 double CDimerCoalMod::beta_fm_dimer_dimer_impl(int i) {
     const double T = GasView(this).T();
     const double d_d = dimer::dimer_diameter(vtab->PAH_diameter(this, i));
-    return dimer::beta_dimer_dimer_of(T, d_d, vtab->PAH_mass(this, i));
+    return phys::beta_equal_spheres(T, d_d, vtab->PAH_mass(this, i));
 }
 
 double CDimerCoalMod::beta_fm_soot_dimer_impl(int i) {
     const double T = GasView(this).T();
     const double d_d = dimer::dimer_diameter(vtab->PAH_diameter(this, i));
-    return dimer::beta_soot_dimer_fm_of(T, d_d, vtab->PAH_mass(this, i), d_g, m_agg);
+    const double m_d = 2.0 * vtab->PAH_mass(this, i);
+    return phys::beta_fm(phys::sqrt_of, T, d_d, d_g, 1.0 / m_agg + 1.0 / m_d);
 }
 
 double CDimerCoalMod::beta_cont_soot_dimer_impl(int i) {
     GasView gas(this);
     const double T = gas.T(), mu = gas.mu();
     const double d_d = dimer::dimer_diameter(vtab->PAH_diameter(this, i));
-    const double a = dimer::cont_a_of(bind::fdiv, T, mu);
+    const double a = phys::cont_diffusion(bind::fdiv, T, mu);
     const double C_S_d = vt()->C_S_soot(this, d_d);
     const double agg = vt()->C_S_soot(this, d_m) / d_g;
-    return dimer::beta_cont_of(a, C_S_d, d_d, agg, d_g);
+    return phys::beta_cont(dimer::plain_div, a, C_S_d, d_d, agg, d_g);
 }
 
 double CDimerCoalMod::beta_soot_dimer_impl(int i) {
     const double fm = vt()->beta_fm_soot_dimer(this, i);
     const double cont = vt()->beta_cont_soot_dimer(this, i);
-    return dimer::beta_soot_dimer_of(fm, cont);
+    return phys::harmonic_blend(dimer::plain_div, 1.0, fm, cont);
 }
 
-double CDimerCoalMod::C_S_soot_impl(double d) { return dimer::C_S_of(GasView(this).lambda(), d, dimer::exp_of); }
+double CDimerCoalMod::C_S_soot_impl(double d) {
+    return phys::slip_correction(dimer::plain_div, phys::exp_of, GasView(this).lambda(), d);
+}
 
 void CDimerCoalMod::update_ab_impl() {
     for (int i = 0; i < n_PAHs; ++i) {
@@ -105,8 +108,8 @@ bool CDimerCoalMod::plain_route() {
     if (!d.inception && !d.adsorption) return true;
     // Only a zero viscosity would raise (in beta_cont_soot_dimer).
     if (3.0 * d.mu == 0.0) return false;
-    cont_a = dimer::cont_a_of(dimer::plain_div, d.T, d.mu);
-    cont_agg = dimer::C_S_of(d.lam, d_m, [&d](double y) { return slip_exp(d.sw, y); }) / d_g;
+    cont_a = phys::cont_diffusion(dimer::plain_div, d.T, d.mu);
+    cont_agg = phys::slip_correction(dimer::plain_div, [&d](double y) { return slip_exp(d.sw, y); }, d.lam, d_m) / d_g;
     return true;
 }
 
@@ -119,16 +122,17 @@ bool CDimerCoalMod::fused_update() {
     double *w_out = w_dimer.data(), *a_out = a_inception.data(), *b_out = b_adsorption.data();
     for (size_t i = 0; i < n; ++i) {
         const double d_i = d.diam[i], m_i = d.mass[i];
-        const double d_red = reduced_d_of(dimer::plain_div, d_i, d_i), m_red = reduced_of(m_i, m_i);
-        const double beta = dimer::beta_PAH_PAH_of(T, d_red, m_red);
+        const double d_red = reduced_d_of(dimer::plain_div, d_i, d_i), m_red = phys::reduced(m_i, m_i);
+        const double beta = phys::beta_equal_spheres(T, d_red, m_red);
         w_out[i] = dimer::mod_w_dimer_of(beta, stick[i], bind::pymax(d.C_of(idx[i]), 0.0));
     }
     for (size_t i = 0; i < n; ++i) {
         const double d_d = dimer::dimer_diameter(d.diam[i]), m_i = d.mass[i];
-        a_out[i] = dimer::mod_a_of(dimer::beta_dimer_dimer_of(T, d_d, m_i), inception_prefactor);
-        const double fm = dimer::beta_soot_dimer_fm_of(T, d_d, m_i, d_g, m_agg);
-        const double cont = dimer::beta_cont_of(cont_a, dimer::C_S_of(lam, d_d, dimer::exp_of), d_d, cont_agg, d_g);
-        b_out[i] = dimer::mod_b_of(dimer::beta_soot_dimer_of(fm, cont), adsorption_prefactor, c_soot_agg);
+        a_out[i] = dimer::mod_a_of(phys::beta_equal_spheres(T, d_d, m_i), inception_prefactor);
+        const double fm = phys::beta_fm(phys::sqrt_of, T, d_d, d_g, 1.0 / m_agg + 1.0 / (2.0 * m_i));
+        const double C_S = phys::slip_correction(dimer::plain_div, phys::exp_of, lam, d_d);
+        const double cont = phys::beta_cont(dimer::plain_div, cont_a, C_S, d_d, cont_agg, d_g);
+        b_out[i] = dimer::mod_b_of(phys::harmonic_blend(dimer::plain_div, 1.0, fm, cont), adsorption_prefactor, c_soot_agg);
     }
     return fused_tail();
 }

@@ -79,8 +79,8 @@ bool StepGeometry::fill(const CPAHGrowthBase* m, PyTypeObject* own) {
         if (!row.holds(in)) [[unlikely]] {
             if (c + h == 0.0) return false;
             const double mi = MW / constants.Av_const;
-            const double rho_PAH = (constants.MW_carbon_const * c + constants.MW_hydrogen_const * h) * 171943.5197 / (c + h);
-            row.keep(in, PAHGeometry{mi, std::pow(6.0 * (mi / rho_PAH) / constants.Pi_const, constants.one_third_const)});
+            const double rho_PAH = phys::PAH_density(phys::plain_div, c, h);
+            row.keep(in, PAHGeometry{mi, phys::sphere_diameter(phys::plain_div, mi / rho_PAH)});
             ++version;
             mass[i] = row.value().m;
             diam[i] = row.value().d;

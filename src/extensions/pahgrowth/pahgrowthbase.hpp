@@ -14,6 +14,7 @@
 
 #include "../../binding/cls.hpp"
 #include "../../physics/cache.hpp"
+#include "../../physics/soot.hpp"
 
 namespace pyrandel {
 
@@ -51,8 +52,6 @@ struct PAHGeometry {
 };
 using KeptPAHGeometry = Kept<PAHGeometryInputs, PAHGeometry>;
 
-// Reduced mass of two molecules.
-inline double reduced_of(double m_i, double m_j) { return m_i * m_j / (m_i + m_j); }
 // The reduced diameter 2·d_i·d_j/(d_i + d_j), `div` dividing.
 template <class Div>
 inline double reduced_d_of(Div div, double d_i, double d_j) {

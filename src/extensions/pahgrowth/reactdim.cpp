@@ -52,7 +52,7 @@ struct Plain {
     }
     double C(int i) const { return d.C[i]; }
     double k_rev(size_t kk, double k_fwd, int, int) const {
-        return reactdim::k_back_from(k_fwd, d.pairs[kk].back, d.T);
+        return phys::back_rate(k_fwd, d.pairs[kk].back, d.T);
     }
 };
 
@@ -153,13 +153,13 @@ void CReactDim::create_PAH_dimer_impl() {
 // ------------------------------------------------------- Arrhenius constants
 
 inline double CReactDim::k_reac_at(double T) {
-    return reactdim::arrhenius_of(K_REACT_prefactor, 5e6, Ea_REACT_prefactor, T,
-                                  [this](double x) { return arrhenius_exp(x); });
+    return phys::scaled_arrhenius(phys::plain_div, [this](double x) { return arrhenius_exp(x); }, K_REACT_prefactor,
+                                  5e6, Ea_REACT_prefactor, constants.R_const, T);
 }
 
 inline double CReactDim::k_pah_at(double T) {
-    return reactdim::arrhenius_of(K_PAH_ADS_prefactor, 2e10, Ea_PAH_ADS_prefactor, T,
-                                  [this](double x) { return arrhenius_exp(x); });
+    return phys::scaled_arrhenius(phys::plain_div, [this](double x) { return arrhenius_exp(x); }, K_PAH_ADS_prefactor,
+                                  2e10, Ea_PAH_ADS_prefactor, constants.R_const, T);
 }
 
 // ------------------------------------------------------------------ update
@@ -213,8 +213,8 @@ bool CReactDim::plain_route() {
             !process_arrays_sized(*this, n, false, true, w_chem_dimer))
             return false;
         d.k_pah = k_pah_at(d.T);
-        d.cont_a = dimer::cont_a_of(dimer::plain_div, d.T, d.mu);
-        d.cont_agg = dimer::C_S_of(d.lam, d_m, [&d](double y) { return slip_exp(d.sw, y); }) / d_g;
+        d.cont_a = phys::cont_diffusion(phys::plain_div, d.T, d.mu);
+        d.cont_agg = phys::slip_correction(phys::plain_div, [&d](double y) { return slip_exp(d.sw, y); }, d.lam, d_m) / d_g;
     }
     if (d.C.size() != n) d.C.resize(n);
     const int* idx = d.sw->PAH_indices.data();
@@ -244,8 +244,8 @@ bool CReactDim::pair_terms(size_t nd) {
         if ((size_t)i >= n || (size_t)j >= n) return false;  // negative ids wrap to large sizes
         const double d_i = d.diam[i], d_j = d.diam[j];
         if (d_i + d_j == 0.0) return false;
-        const double d_red = reduced_d_of(dimer::plain_div, d_i, d_j);
-        p = Step::Pair{i, j, reactdim::k_fwd_factor(k_FWD_prefactor, d_red), reduced_of(d.mass[i], d.mass[j]),
+        const double d_red = reduced_d_of(phys::plain_div, d_i, d_j);
+        p = Step::Pair{i, j, reactdim::k_fwd_factor(k_FWD_prefactor, d_red), phys::reduced(d.mass[i], d.mass[j]),
                        reactdim::back_numerator(d.kept[i].key().MW, d.kept[j].key().MW)};
     }
     return true;
@@ -273,8 +273,9 @@ bool CReactDim::fused_update() {
             const double w = reactdim::chem_dimer_of(k_reac, c);
             w_chem[kk] = w;
             const double n_C = n_Cs[kk];
-            const double dC = reactdim::incepted_of(n_C, w, rho), dH = reactdim::incepted_of(n_Hs[kk], w, rho);
-            const double dN = reactdim::new_particles_of(partial, n_C, w, rho);
+            const double dC = phys::incepted_atoms(phys::plain_div, 1.0, w, n_C, rho);
+            const double dH = phys::incepted_atoms(phys::plain_div, 1.0, w, n_Hs[kk], rho);
+            const double dN = phys::new_particles(phys::plain_div, partial, n_C, w, rho);
             C_each[kk] = dC;
             H_each[kk] = dH;
             N_each[kk] = dN;
@@ -292,11 +293,11 @@ bool CReactDim::fused_update() {
         AdsorbedCH tot;
         for (size_t i = 0; i < n; ++i) {
             const double d_i = d.diam[i];
-            const double fm = dimer::beta_fm_soot_of(T, d_i, d.mass[i], d_g_, m_agg_);
-            const double cont =
-                dimer::beta_cont_of(d.cont_a, dimer::C_S_of(lam, d_i, dimer::exp_of), d_i, d.cont_agg, d_g_);
-            const double k_f = reactdim::k_f_of(fm, cont);
-            const double k_r = reactdim::k_back_of(k_f, soot_MW_, d.kept[i].key().MW, T);
+            const double fm = phys::beta_fm(phys::sqrt_of, T, d_i, d_g_, 1.0 / m_agg_ + 1.0 / d.mass[i]);
+            const double C_S = phys::slip_correction(phys::plain_div, phys::exp_of, lam, d_i);
+            const double cont = phys::beta_cont(phys::plain_div, d.cont_a, C_S, d_i, d.cont_agg, d_g_);
+            const double k_f = phys::harmonic_blend(phys::plain_div, constants.Av_const, fm, cont);
+            const double k_r = phys::back_rate(k_f, reactdim::back_numerator(soot_MW_, d.kept[i].key().MW), T);
             k_fs[i] = k_f;
             k_rs[i] = k_r;
             const double star = reactdim::star_of(k_f, c_agg, d.C[i], k_r, k_pah);
@@ -317,13 +318,13 @@ double CReactDim::k_FWD_impl(int i, int j) {
     const double d_red = vtab->reduced_d(this, i, j);
     const double m_red = vtab->reduced_m(this, i, j);
     const double T = GasView(this).T();
-    return reactdim::k_fwd_of(k_FWD_prefactor, d_red, m_red, T);
+    return reactdim::k_fwd_from(reactdim::k_fwd_factor(k_FWD_prefactor, d_red), m_red, T);
 }
 
 double CReactDim::k_REV_from(double k_fwd, int i, int j) {
     const double MW_i = MW_of(this, i);
     const double MW_j = MW_of(this, j);
-    return reactdim::k_back_of(k_fwd, MW_i, MW_j, GasView(this).T());
+    return phys::back_rate(k_fwd, reactdim::back_numerator(MW_i, MW_j), GasView(this).T());
 }
 
 double CReactDim::k_REV_impl(int i, int j) { return k_REV_from(vt()->k_FWD(this, i, j), i, j); }
@@ -335,29 +336,31 @@ double CReactDim::beta_fm_soot_PAH_impl(int i) {
     const double d_i = vtab->PAH_diameter(this, i);
     const double m_i = vtab->PAH_mass(this, i);
     const double T = GasView(this).T();
-    return dimer::beta_fm_soot_of(T, d_i, m_i, d_g, m_agg);
+    return phys::beta_fm(phys::sqrt_of, T, d_i, d_g, 1.0 / m_agg + 1.0 / m_i);
 }
 
 double CReactDim::beta_cont_soot_PAH_impl(int i) {
     const double T = GasView(this).T(), mu = GasView(this).mu();
     const double d_i = vtab->PAH_diameter(this, i);
-    const double a = dimer::cont_a_of(bind::fdiv, T, mu);
+    const double a = phys::cont_diffusion(bind::fdiv, T, mu);
     const double C_S_i = vt()->C_S_soot(this, d_i);
     const double C_S_m = vt()->C_S_soot(this, d_m);
-    return dimer::beta_cont_of(a, C_S_i, d_i, C_S_m / d_g, d_g);
+    return phys::beta_cont(phys::plain_div, a, C_S_i, d_i, C_S_m / d_g, d_g);
 }
 
-double CReactDim::C_S_soot_impl(double d) { return dimer::C_S_of(GasView(this).lambda(), d, dimer::exp_of); }
+double CReactDim::C_S_soot_impl(double d) {
+    return phys::slip_correction(phys::plain_div, phys::exp_of, GasView(this).lambda(), d);
+}
 
 double CReactDim::k_f_soot_PAH_impl(int i) {
     const double fm = vt()->beta_fm_soot_PAH(this, i);
     const double cont = vt()->beta_cont_soot_PAH(this, i);
-    return reactdim::k_f_of(fm, cont);
+    return phys::harmonic_blend(phys::plain_div, constants.Av_const, fm, cont);
 }
 
 double CReactDim::k_r_from(double k_f, int i) {
     const double MW_i = MW_of(this, i);
-    return reactdim::k_back_of(k_f, soot_MW, MW_i, GasView(this).T());
+    return phys::back_rate(k_f, reactdim::back_numerator(soot_MW, MW_i), GasView(this).T());
 }
 
 double CReactDim::k_r_soot_PAH_impl(int i) { return k_r_from(vt()->k_f_soot_PAH(this, i), i); }
@@ -398,10 +401,11 @@ void CReactDim::update_NCH_inception_impl() {
     const double rho = GasView(this).rho();
     for (int kk = 0; kk < n_dimers; ++kk) {
         const double w = at(w_chem_dimer, kk), n_C = at(dimer_n_C, kk), n_H = at(dimer_n_H, kk);
-        const double dC = reactdim::incepted_of(n_C, w, rho), dH = reactdim::incepted_of(n_H, w, rho);
+        const double dC = phys::incepted_atoms(phys::plain_div, 1.0, w, n_C, rho);
+        const double dH = phys::incepted_atoms(phys::plain_div, 1.0, w, n_H, rho);
         at(_C_tot_inception_each, kk) = dC;
         at(_H_tot_inception_each, kk) = dH;
-        const double dN = reactdim::new_particles_of(partial_addition_on(), n_C, w, rho);
+        const double dN = phys::new_particles(phys::plain_div, partial_addition_on(), n_C, w, rho);
         at(_N_agg_inception_each, kk) = dN;
         _N_agg_inception_total += dN;
         _C_tot_inception_total += dC;

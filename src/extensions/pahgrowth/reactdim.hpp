@@ -10,16 +10,14 @@
 // read in place) serves the one fused pass of an update on the plain route.
 #pragma once
 
-#include "dimercoal.hpp"
+#include "../../physics/soot.hpp"
+#include "pahcommon.hpp"
 
 namespace pyrandel {
 
 struct CReactDim;
 
 namespace reactdim {
-
-// 10^-1.8, the pre-exponential factor of both dissociations.
-constexpr double ten_to_minus_1_8 = 0.015848931924611134;
 
 // k_FWD, the collision rate coefficient of a precursor pair (reduced diameter
 // and mass), enhancement factor 2.2 and a sticking probability of 0.1: a
@@ -30,30 +28,11 @@ inline double k_fwd_factor(double prefactor, double d_red) {
 inline double k_fwd_from(double factor, double m_red, double T) {
     return factor * std::sqrt(8.0 * constants.Pi_const * constants.kB_const * T / m_red);
 }
-inline double k_fwd_of(double prefactor, double d_red, double m_red, double T) {
-    return k_fwd_from(k_fwd_factor(prefactor, d_red), m_red, T);
-}
 
 // The back reaction of a physically bound pair of molar masses MW_a and MW_b
-// formed at `rate`: k_REV of two precursors, k_r_soot_PAH of a precursor on
-// soot. The binding energy grows with the pair's reduced molar mass; the
-// exponent's numerator is fixed per pair.
-inline double back_numerator(double MW_a, double MW_b) {
-    return (933420.0 * reduced_of(MW_a, MW_b) - 34053.0) * (-0.115) * constants.ln10_const;
-}
-inline double k_back_from(double rate, double numerator, double T) {
-    return rate * ten_to_minus_1_8 * std::exp(numerator / (constants.R_const * T));
-}
-inline double k_back_of(double rate, double MW_a, double MW_b, double T) {
-    return k_back_from(rate, back_numerator(MW_a, MW_b), T);
-}
-
-// k_REAC and k_PAH: pre-exponential A scaled by its factor, activation energy
-// 96232 J/mol scaled by its factor; `exp` the exponential it takes.
-template <class Exp>
-inline double arrhenius_of(double A_factor, double A, double Ea_factor, double T, Exp&& exp) {
-    return A_factor * A * exp(-Ea_factor * 96232.0 / (constants.R_const * T));
-}
+// (phys::back_rate): k_REV of two precursors, k_r_soot_PAH of a precursor on
+// soot; the exponent's numerator is fixed per pair.
+inline double back_numerator(double MW_a, double MW_b) { return phys::back_exponent(phys::binding_energy(MW_a, MW_b)); }
 
 // Physically bound dimers of precursors i and j (dimer kk) in steady state,
 // mol/m3; the inputs in the order the checked route reads them.
@@ -70,14 +49,8 @@ template <class A>
 // per dimer) they bring per kg of gas; the new particles they make, with
 // partial addition the share of the smallest particle their carbon makes.
 inline double chem_dimer_of(double k_reac, double c) { return bind::pymax(k_reac * c, 0.0); }
-inline double incepted_of(double n, double w, double rho) { return n * w / rho; }
-inline double new_particles_of(bool partial, double n_C, double w, double rho) {
-    return partial ? (n_C / constants.min_n_C_const) * (w / rho) : w / rho;
-}
 
-// Adsorption: the PAH-soot collision rate coefficient per mole from its two
-// regimes, and the physisorbed complex in steady state, mol/m3.
-inline double k_f_of(double fm, double cont) { return constants.Av_const * fm * cont / (fm + cont); }
+// Adsorption: the physisorbed complex in steady state, mol/m3.
 inline double star_of(double k_f, double c_soot_agg, double C_i, double k_r, double k_pah) {
     return k_f * c_soot_agg * bind::pymax(C_i, 0.0) / (k_r + k_pah);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "../../physics/constants.hpp"
+#include "../../physics/soot.hpp"
 #include "../gas/sootgas.hpp"
 #include "../pahgrowth/pahgrowthbase.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
@@ -33,7 +33,7 @@ Name s_H_tot("H_tot");
 // Rarefaction correction at the aggregates' mobility diameter d_m with mean free
 // path lambda; the PAH-growth model may have taken its exponential this step.
 inline double Cs(const M* s, double d_m, double lambda) {
-    return (slip_exp(s->soot_wrapper.o, d_m * -0.78 / lambda) * 0.4 + 1.21) * (lambda * 2.0 / d_m) + 1.0;
+    return phys::slip_correction(phys::plain_div, [s](double y) { return slip_exp(s->soot_wrapper.o, y); }, lambda, d_m);
 }
 
 // A soot-block element: the buffer's bounds are tested, None counts as empty.
@@ -131,7 +131,7 @@ double V_tot_of(A& a) { return constants.MW_carbon_const * a.C_tot() / constants
 template <class A>
 double V_p_of(A& a) { return a.V_tot() / (constants.Av_const * a.N_pri()); }
 template <class A>
-double d_p_of(A& a) { return std::pow(a.V_p() * 6.0 / constants.Pi_const, constants.one_third_const); }
+double d_p_of(A& a) { return phys::sphere_diameter(phys::plain_div, a.V_p()); }
 template <class A>
 double A_p_of(A& a) { return std::pow(a.V_p() * 6.0 / constants.Pi_const, constants.two_thirds_const) * constants.Pi_const; }
 template <class A>
@@ -144,14 +144,12 @@ double n_p_of(A& a) { return a.N_pri() / a.N_agg(); }
 template <class A>
 double d_m_of(A& a) {
     const double dp = a.d_p();
-    const double x = dp * std::pow(a.n_p(), 0.45);
-    return x > dp ? x : dp;
+    return phys::mobility_diameter(dp, a.n_p());
 }
 template <class A>
 double d_g_of(A& a) {
     const double np_ = a.n_p();
-    if (np_ > 1.5) return a.d_m() / (std::pow(np_, -0.2) + 0.4);
-    return a.d_m() / 1.29;
+    return phys::gyration_diameter(np_, a.d_m());
 }
 template <class A>
 double V_agg_of(A& a) { return a.V_tot() / (constants.Av_const * a.N_agg()); }
@@ -185,7 +183,7 @@ template <class A>
 double beta_coag_of(A& a) {
     const double fm = a.beta_coag_fm();
     const double cont = a.beta_coag_cont();
-    return a.div(fm * 1.82 * cont, cont + fm);
+    return phys::harmonic_blend([&a](double x, double y) { return a.div(x, y); }, phys::coag_blend, fm, cont);
 }
 // Aggregates lost by coagulation, mol/(kg s), with the turbulent kernel `turb`.
 double N_agg_coag_at(double beta, double turb, double N_agg, double rho) {
@@ -813,7 +811,7 @@ double M::diffus_coeff_morph_impl() {
     return bind::fdiv(constants.kB_const * T, den);
 }
 
-double M::dispersion_exponent_impl() { return bind::fdiv(_H_tot, _C_tot) * 2.339156177 + 0.690753997; }
+double M::dispersion_exponent_impl() { return phys::dispersion_exponent(bind::fdiv(_H_tot, _C_tot)); }
 double M::total_mass_impl() { return constants.MW_hydrogen_const * _H_tot + constants.MW_carbon_const * _C_tot; }
 double M::carbon_mass_impl() { return constants.MW_carbon_const * _C_tot; }
 double M::hydrogen_mass_impl() { return constants.MW_hydrogen_const * _H_tot; }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "../../physics/constants.hpp"
+#include "../../physics/soot.hpp"
 #include "../gas/sootgas.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
 #include "frenklachhaca.hpp"
@@ -139,8 +139,9 @@ void CFrenklachHACA::set_alpha_model(PyObject* v) {
 
 namespace {
 using HACA = CFrenklachHACA;
-double k_add_at(double T);
-double k_O2_at(double T);
+// Surface rate coefficients, m3/(mol s): C2H2 addition and O2 attack.
+double k_add_at(double T) { return phys::rate(phys::plain_div, phys::haca.k4, T); }
+double k_O2_at(double T) { return phys::rate(phys::plain_div, phys::haca.k5, T); }
 }  // namespace
 
 // What one update() computes once: the rate coefficients at the step's
@@ -167,33 +168,13 @@ namespace {
 // Fraction of reactive sites from temperature and the carbon atoms of a primary
 // particle, d_p3 the cube of its diameter.
 double alpha_empirical_at(double d_p3, double T) {
-    const double n_C = d_p3 * (constants.Pi_const * constants.rho_soot_const / 6.0) * constants.Av_const / constants.MW_carbon_const;
-    const double a = std::tanh((12.65 - 0.00563 * T) / std::log10(n_C) - 1.38 + 0.00068 * T);
-    return bind::pymax(bind::pymin(a, 1.0), 0.0);
+    const double n_C = phys::primary_carbon_atoms(d_p3, constants.Pi_const, constants.rho_soot_const, constants.Av_const,
+                                                  constants.MW_carbon_const);
+    return phys::unit_clip(phys::alpha_empirical(T, n_C));
 }
-double alpha_ctoh_at(double HtoC) { return bind::pymax(bind::pymin(HtoC, 1.0), 0.0); }
+double alpha_ctoh_at(double HtoC) { return phys::unit_clip(HtoC); }
 
-// Surface rate coefficients, m3/(mol s): C2H2 addition and O2 attack.
-double k_add_at(double T) { return 80 * std::pow(T, 1.56) * std::exp(-1912.43 / T); }
-double k_O2_at(double T) { return 2.2e6 * std::exp(-3774.53 / T); }
-
-// Steady-state fraction of radical sites from the clipped concentrations; false
-// where no reaction runs at all.
-bool radical_fraction(double H, double OH, double H2, double H2O, double C2H2, double O2, double T, double k4,
-                      double k5, double& f) {
-    const double k1f = 4.17e7 * std::exp(-6542.52 / T);                      // H abstraction by H
-    const double k1r = 3.9e6 * std::exp(-5535.98 / T);
-    const double k2f = 1e4 * std::pow(T, 0.734) * std::exp(-719.68 / T);    // H abstraction by OH
-    const double k2r = 368 * std::pow(T, 1.139) * std::exp(-8605.94 / T);
-    const double k3 = 2e7;                                                   // H addition to a radical site
-    const double num = k1f * H + k2f * OH;
-    const double den = k2r * H2O + k1r * H2 + k3 * H + k4 * C2H2 + k5 * O2 + k1f * H + k2f * OH;
-    if (den == 0.0) return false;
-    f = bind::pymax(bind::pymin(num / den, 1.0), 0.0);
-    return true;
-}
-
-double sites(double rho, double A_tot, double f) { return rho * (A_tot / constants.Av_const) * (2.3e19 * f); }
+double sites(double rho, double A_tot, double f) { return rho * (A_tot / constants.Av_const) * (phys::site_density * f); }
 
 // O2 and OH attack only soot with hydrogen left.
 bool oxidizes(const HACA* m) { return !(m->HtoC <= 0.1); }
@@ -284,7 +265,7 @@ template <class A>
                  C2H2 = nonneg(a.C(i_C2H2)), O2 = nonneg(a.C(i_O2));
     const double T = a.T();
     double f;
-    if (!radical_fraction(H, OH, H2, H2O, C2H2, O2, T, a.k_add(T), a.k_O2(T), f)) return 0.0;
+    if (!phys::radical_fraction(phys::plain_div, T, H, OH, H2, H2O, C2H2, O2, a.k_add(T), a.k_O2(T), f)) return 0.0;
     return sites(a.rho(), m->A_tot, f);
 }
 
