@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "flamecommon.hpp"
+#include "modelcalls.hpp"
 #include "../gas/sootgas.hpp"
 #include "../sootmodels/monodisperse.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
@@ -110,34 +110,27 @@ inline bind::Ref array_of(const std::vector<double>& v) {
     bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
 }
 
-// The four solves of a step, in turn, each result a new array bound to its
-// V_n1 field. Systems of one length share one elimination (the same bits as
-// four separate eliminations); any other is solved on its own with every
-// index tested. `read(field, out)` gives an array's values as the solver's
-// tri-diagonal routine takes them.
-template <class Div, class S, class Read>
-void four_solves(S* s, Read read) {
+// The four solves of a step, each result a new array bound to its V_n1 field;
+// `read(field, out)` gives an array's values as the solver's tri-diagonal
+// routine takes them. A failure carries the solver's solve_TDMA.
+template <class S, class Read>
+void solve_all(S* s, Read read) {
     using Fd = Fields<S>;
-    std::vector<double> a, b, c;
-    read(s->lower, a);
-    read(s->diag, b);
-    read(s->upper, c);
-    std::optional<Thomas<Div>> th;
-    std::vector<double> d, x, work;
-    for (int v = 0; v < 4; ++v) {
-        read(s->*Fd::B[v], d);
-        const size_t n = d.size();
-        if (n > 0 && a.size() + 1 >= n && c.size() + 1 >= n && b.size() >= n) {
-            if (!th || th->n != n) {
-                th.emplace();
-                th->eliminate(a.data(), b.data(), b.size(), c.data(), n);
-            }
-            th->solve(d.data(), x, work);
-        } else {
-            x = thomas_checked<Div>(a, b, c, d, buffer_oob);
-        }
-        x.resize(n);
-        s->*Fd::Vn1[v] = array_of(x);
+    try {
+        std::vector<double> a, b, c, d;
+        read(s->lower, a);
+        read(s->diag, b);
+        read(s->upper, c);
+        four_solves<NumpyDiv, NoWatch>(
+            a, b, c, [&](int v) -> const std::vector<double>& { return read(s->*Fd::B[v], d), d; }, buffer_oob,
+            [](auto run) { run(); },
+            [&](int v, std::vector<double>& x, size_t n) {
+                x.resize(n);
+                s->*Fd::Vn1[v] = array_of(x);
+            });
+    } catch (bind::Error&) {
+        bind::add_traceback(bind::qualname(S::py_name, "solve_TDMA").c_str(), __FILE__, __LINE__);
+        throw;
     }
 }
 

@@ -9,14 +9,7 @@ namespace pyrandel::flame::grid {
 
 using bind::Ref;
 
-inline bind::Name n_n_species("n_species"), n_P("P"), n_mean_molecular_weight_("mean_molecular_weight"),
-    n_zeros_("zeros");
-
-inline Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros_);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
-}
+inline bind::Name n_P("P");
 
 // Any array's values as float64 (integer arrays are not truncated).
 inline void values_of(const bind::Array& f, std::vector<double>& out) {
@@ -87,7 +80,7 @@ void interplote_from_flame(C* s) {
     s->T = interp_profile(g.get(), fl.get(), n_T);
     s->mu = interp_profile(g.get(), fl.get(), n_viscosity);
     {
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight_);
+        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
         Ref kmol = bind::py((int64_t)1000);
         Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
         s->mean_MW = interp_values(g.get(), fl.get(), per_mol.get());
@@ -207,12 +200,7 @@ void solve(C* s) {
         FpWatch fp;
         end_rows(s, n);
         for (Py_ssize_t i = 1; i < n - 1; ++i) Interior::row(s, i, dt, src);
-        try {
-            four_solves<NumpyDiv>(s, values_of);
-        } catch (bind::Error&) {
-            bind::add_traceback(bind::qualname(C::py_name, "solve_TDMA").c_str(), __FILE__, __LINE__);
-            throw;
-        }
+        solve_all(s, values_of);
         fp.report();
         print_step(k);
         relax_all(s);

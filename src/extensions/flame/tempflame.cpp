@@ -3,7 +3,7 @@
 #include <climits>
 #include <optional>
 
-#include "flamecommon.hpp"
+#include "modelcalls.hpp"
 #include "../gas/sootgas.hpp"
 #include "../sootmodels/monodisperse.hpp"
 
@@ -19,8 +19,6 @@ BIND_TYPE_OBJECT(CTempFlameSolver)
 
 namespace {
 
-Name n_zeros("zeros");
-Name n_n_species("n_species");
 Name n_w_scrub_member("w_scrub");
 
 using ArrayMember = bind::Array C::*;
@@ -32,12 +30,6 @@ constexpr double C::* left_of[4] = {&C::N_agg_in_left, &C::N_pri_in_left, &C::C_
 constexpr double C::* right_of[4] = {&C::N_agg_in_right, &C::N_pri_in_right, &C::C_tot_in_right,
                                      &C::H_tot_in_right};
 const char* const B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
-
-Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
-}
 
 [[noreturn]] void buffer_oob(Py_ssize_t, Py_ssize_t) {
     bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
@@ -166,78 +158,42 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     return bind::as_double(D.get());
 }
 
-void C::step(long k, double dt_, Ref& scratch) {
-    const Py_ssize_t n = n_points, f = n - 1;
-    auto V = [&](int v, Py_ssize_t i) { return bind::item((this->*Vn_of[v]).hold().get(), i); };
-    auto B = [&](int v, Py_ssize_t i, double x) { put((this->*B_of[v]).hold().get(), i, x, B_names[v]); };
-
-    // Left end: flux row with the left inlet mass flux.
-    double D = evaluate(0, scratch, true);
-    {
-        FpWatch fp;
-        put(diag.hold().get(), 0, mdot_left, "diag");
-        for (int v = 0; v < 4; ++v)
-            B(v, 0, left_rhs<NumpyDiv>(rho[0], u[0], D, V(v, 0), V(v, 1), dz[1], this->*left_of[v]));
-        put(upper.hold().get(), 0, 0.0, "upper");
-        fp.report();
+// Native profiles, the system and the soot values in NumPy arrays (float64
+// only); NumPy's arithmetic at the inlets, a zero divisor raising elsewhere.
+struct C::Store {
+    C* s;
+    Ref& scratch;
+    using In = NumpyDiv;
+    using Out = CheckedDiv;
+    using Div = CheckedDiv;
+    using EndWatch = FpWatch;
+    using RowWatch = NoWatch;
+    using TermWatch = FpWatch;
+    static constexpr bool by_spacing = true;
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
+    double rho(Py_ssize_t i) const { return s->rho[i]; }
+    double u(Py_ssize_t i) const { return s->u[i]; }
+    double dz(Py_ssize_t i) const { return s->dz[i]; }
+    double V(int v, Py_ssize_t i) const { return bind::item((s->*Vn_of[v]).hold().get(), i); }
+    double in_left(int v) const { return s->*left_of[v]; }
+    double in_right(int v) const { return s->*right_of[v]; }
+    void diag(Py_ssize_t i, double x) { put(s->diag.hold().get(), i, x, "diag"); }
+    void upper(Py_ssize_t i, double x) { put(s->upper.hold().get(), i, x, "upper"); }
+    void lower(Py_ssize_t i, double x) { put(s->lower.hold().get(), i, x, "lower"); }
+    void row(Py_ssize_t j, const Row& r) {
+        lower(j - 1, r.lower);
+        diag(j, r.diag);
+        upper(j, r.upper);
     }
-
-    // Right end: inlet or zero-gradient outlet.
-    D = evaluate(f, scratch, true);
-    {
-        FpWatch fp;
-        if (boundary_type_right == 0) {
-            put(diag.hold().get(), f, mdot_right, "diag");
-            for (int v = 0; v < 4; ++v)
-                B(v, f,
-                  right_inlet_rhs<NumpyDiv>(rho[f], rho[f - 1], u[f], D, V(v, f), V(v, f - 1), dz[f],
-                                            this->*right_of[v]));
-        } else {
-            put(diag.hold().get(), f, outlet_diag<CheckedDiv>(rho[f], dt_), "diag");
-            for (int v = 0; v < 4; ++v) {
-                const double r = outlet_diag<CheckedDiv>(rho[f], dt_);
-                B(v, f, r * V(v, f - 1));
-            }
-        }
-        put(lower.hold().get(), f - 1, 0.0, "lower");
-        fp.report();
+    void B(int v, Py_ssize_t i, double x) { put((s->*B_of[v]).hold().get(), i, x, B_names[v]); }
+    Ref rho_object(Py_ssize_t, double rho_j) const { return bind::py(rho_j); }
+    void B_object(int v, Py_ssize_t j, PyObject* x) { B(v, j, bind::as_double(x)); }
+    Ref source(int v) const { return source_of<CMonodisperseSootModel>(s->soot_model, v); }
+    void solves() { s->solves(); }
+    void advance() {
+        for (int v = 0; v < 4; ++v) s->*Vn_of[v] = (s->*Vn1_of[v]).hold();
     }
-
-    // Interior points.
-    for (Py_ssize_t j = 1; j < n - 1; ++j) {
-        D = evaluate(j, scratch, true);
-        const Row r = interior_row_div<CheckedDiv>(rho[j], u[j], dz[j], dz[j + 1], D, dt_);
-        put(lower.hold().get(), j - 1, r.lower, "lower");
-        put(diag.hold().get(), j, r.diag, "diag");
-        put(upper.hold().get(), j, r.upper, "upper");
-        for (int v = 0; v < 4; ++v) {
-            double first;
-            {
-                FpWatch fp;
-                first = interior_rhs_old<CheckedDiv>(rho[j], dt_, V(v, j));
-                fp.report();
-            }
-            const double rho_j = rho[j];
-            Ref S = source_of<CMonodisperseSootModel>(soot_model, v);
-            double b;
-            if (PyFloat_CheckExact(S.get())) {
-                FpWatch fp;
-                b = first + rho_j * PyFloat_AS_DOUBLE(S.get());
-                fp.report();
-            } else {
-                // Any other number: the interpreter's rules decide.
-                Ref prod = Ref::steal(PyNumber_Multiply(bind::py(rho_j).get(), S.get()));
-                Ref sum = Ref::steal(PyNumber_Add(bind::py(first).get(), prod.get()));
-                b = bind::as_double(sum.get());
-            }
-            B(v, j, b);
-        }
-    }
-
-    solves();
-    print_step(k);
-    for (int v = 0; v < 4; ++v) this->*Vn_of[v] = (this->*Vn1_of[v]).hold();
-}
+};
 
 // The four systems of a step share their three diagonals. Unless solve_TDMA is
 // overridden, they share one elimination too; where a solution array overlaps
@@ -282,14 +238,13 @@ void C::solves() {
         return one_by_one();
     }
     bind::traced(spec(), MID_solve_TDMA, [&] {
-        Thomas<CheckedDiv> th;
-        std::vector<double> a = values(*buf[0]), b = values(*buf[1]), c = values(*buf[2]), x, work;
-        th.eliminate(a.data(), b.data(), b.size(), c.data(), (size_t)n);
-        for (int v = 0; v < 4; ++v) {
-            std::vector<double> d = values(*buf[3 + v]);
-            th.solve(d.data(), x, work);
-            for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
-        }
+        std::vector<double> a = values(*buf[0]), b = values(*buf[1]), c = values(*buf[2]), d;
+        four_solves<CheckedDiv, NoWatch>(
+            a, b, c, [&](int v) -> const std::vector<double>& { return d = values(*buf[3 + v]); }, buffer_oob,
+            [](auto run) { run(); },
+            [&](int v, const std::vector<double>& x, size_t) {
+                for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
+            });
     });
 }
 
@@ -299,7 +254,7 @@ void C::solve_impl() {
     profiles();
     if (steps < 1) return;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) step(k, dt_, scratch);
+    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
 void C::update_w_scrub_impl() {
