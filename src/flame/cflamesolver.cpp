@@ -12,6 +12,9 @@ BIND_TYPE_OBJECT(CFlameSolver)
 
 namespace {
 
+using Fd = Fields<CFlameSolver>;
+using Member = bind::Array CFlameSolver::*;
+
 Name n_diff("diff");
 Name n_hstack("hstack");
 Name n_zeros_like("zeros_like");
@@ -20,13 +23,6 @@ Name n_ones_like("ones_like");
 Name n_array("array");
 Name n_diagonal("diagonal");
 
-using Member = bind::Array CFlameSolver::*;
-constexpr Member B_of[4] = {&CFlameSolver::B_N_agg, &CFlameSolver::B_N_pri, &CFlameSolver::B_C_tot,
-                            &CFlameSolver::B_H_tot};
-constexpr Member Vn_of[4] = {&CFlameSolver::N_agg_n, &CFlameSolver::N_pri_n, &CFlameSolver::C_tot_n,
-                             &CFlameSolver::H_tot_n};
-constexpr Member Vn1_of[4] = {&CFlameSolver::N_agg_n1, &CFlameSolver::N_pri_n1, &CFlameSolver::C_tot_n1,
-                              &CFlameSolver::H_tot_n1};
 constexpr double CFlameSolver::* in_of[4] = {&CFlameSolver::N_agg_in, &CFlameSolver::N_pri_in,
                                              &CFlameSolver::C_tot_in, &CFlameSolver::H_tot_in};
 
@@ -227,15 +223,15 @@ void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, 
     const Ref n = bind::py(n_points);
     const Ref square = bind::tuple_of({n.get(), n.get()});
     A = np_call(n_zeros, {square.get()});
-    for (Member m : B_of) this->*m = np_call(n_zeros, {n.get()});
+    for (Member m : Fd::B) this->*m = np_call(n_zeros, {n.get()});
     for (int v = 0; v < 4; ++v) {
-        this->*Vn_of[v] = np_call(n_zeros, {n.get()});
-        this->*Vn1_of[v] = np_call(n_zeros, {n.get()});
+        this->*Fd::Vn[v] = np_call(n_zeros, {n.get()});
+        this->*Fd::Vn1[v] = np_call(n_zeros, {n.get()});
     }
     for (int v = 0; v < 4; ++v) {
         Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
-        Ref ones = np_call(n_ones_like, {(this->*Vn_of[v]).hold().get()});
-        this->*Vn_of[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
+        Ref ones = np_call(n_ones_like, {(this->*Fd::Vn[v]).hold().get()});
+        this->*Fd::Vn[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
     }
     for (int v = 0; v < 4; ++v) {
         Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
@@ -302,7 +298,7 @@ void CFlameSolver::load_point(Py_ssize_t i, Ref& scratch) {
         PyObject* o[4];
         double v[4];
         for (int k = 0; k < 4; ++k) {
-            objs[k] = element(this->*Vn_of[k], i);
+            objs[k] = element(this->*Fd::Vn[k], i);
             o[k] = objs[k].get();
             v[k] = bind::as_double(o[k]);
         }
@@ -329,7 +325,7 @@ struct CFlameSolver::Store {
     double rho(Py_ssize_t i) const { return rd(s->rho, i); }
     double u(Py_ssize_t i) const { return rd(s->u, i); }
     double dz(Py_ssize_t i) const { return rd(s->dz, i); }
-    double V(int v, Py_ssize_t i) const { return rd(s->*Vn_of[v], i); }
+    double V(int v, Py_ssize_t i) const { return rd(s->*Fd::Vn[v], i); }
     double in_left(int v) const { return s->*in_of[v]; }
     double in_right(int v) const { return s->*in_of[v]; }
     void diag(Py_ssize_t i, double x) { mat_set(s->A, i, i, x); }
@@ -341,16 +337,16 @@ struct CFlameSolver::Store {
         a.set(j, j, r.diag);
         a.set(j, j + 1, r.upper);
     }
-    void B(int v, Py_ssize_t i, double x) { wr(s->*B_of[v], i, x); }
+    void B(int v, Py_ssize_t i, double x) { wr(s->*Fd::B[v], i, x); }
     Ref rho_object(Py_ssize_t j, double) const { return element(s->rho, j); }
     void B_object(int v, Py_ssize_t j, PyObject* x) {
-        Ref arr = (s->*B_of[v]).hold();
+        Ref arr = (s->*Fd::B[v]).hold();
         if (PySequence_SetItem(arr.get(), j, x) < 0) bind::fail();
     }
     Ref source(int v) const { return source_of<CSootModel>(s->soot_model, v); }
     void solves() { s->solves(); }
     void advance() {
-        for (int v = 0; v < 4; ++v) s->*Vn_of[v] = (s->*Vn1_of[v]).hold();
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = (s->*Fd::Vn1[v]).hold();
     }
 };
 
@@ -359,10 +355,10 @@ void CFlameSolver::solves() {
     std::vector<double> lower, diag, upper, d;
     if (!by_name && diagonals(A, lower, diag, upper)) {
         four_solves<NumpyDiv, FpWatch>(
-            lower, diag, upper, [&](int v) -> const std::vector<double>& { return d = values(this->*B_of[v]); },
+            lower, diag, upper, [&](int v) -> const std::vector<double>& { return d = values(this->*Fd::B[v]); },
             [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); },
             [&](auto run) { bind::traced(spec(), MID_solve_TDMA, run); },
-            [&](int v, const std::vector<double>& x, size_t) { this->*Vn1_of[v] = new_array(x); });
+            [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = new_array(x); });
         return;
     }
     Ref A_ = A.hold();
@@ -370,7 +366,7 @@ void CFlameSolver::solves() {
     Ref up = np_call(n_diagonal, {A_.get(), bind::py(1).get()});
     Ref lo = np_call(n_diagonal, {A_.get(), bind::py(-1).get()});
     for (int v = 0; v < 4; ++v) {
-        Ref b = (this->*B_of[v]).hold();
+        Ref b = (this->*Fd::B[v]).hold();
         Ref x;
         if (by_name) {
             x = bind::call_method((PyObject*)this, n_solve_TDMA, lo.get(), dg.get(), up.get(), b.get());
@@ -380,7 +376,7 @@ void CFlameSolver::solves() {
                 return solve_TDMA_impl(arg(lo.get(), "a"), arg(dg.get(), "b"), arg(up.get(), "c"), arg(b.get(), "d"));
             });
         }
-        this->*Vn1_of[v] = std::move(x);
+        this->*Fd::Vn1[v] = std::move(x);
     }
 }
 

@@ -16,17 +16,9 @@ BIND_TYPE_OBJECT(CFlameSolverOpt)
 
 namespace {
 
+using Fd = Fields<CFlameSolverOpt>;
 using Member = Vec CFlameSolverOpt::*;
-constexpr Member B_of[4] = {&CFlameSolverOpt::B_N_agg, &CFlameSolverOpt::B_N_pri, &CFlameSolverOpt::B_C_tot,
-                            &CFlameSolverOpt::B_H_tot};
-constexpr Member Vn_of[4] = {&CFlameSolverOpt::N_agg_n, &CFlameSolverOpt::N_pri_n, &CFlameSolverOpt::C_tot_n,
-                             &CFlameSolverOpt::H_tot_n};
-constexpr Member Vn1_of[4] = {&CFlameSolverOpt::N_agg_n1, &CFlameSolverOpt::N_pri_n1, &CFlameSolverOpt::C_tot_n1,
-                              &CFlameSolverOpt::H_tot_n1};
-constexpr double CFlameSolverOpt::* left_of[4] = {&CFlameSolverOpt::N_agg_in_left, &CFlameSolverOpt::N_pri_in_left,
-                                                  &CFlameSolverOpt::C_tot_in_left, &CFlameSolverOpt::H_tot_in_left};
-constexpr double CFlameSolverOpt::* right_of[4] = {&CFlameSolverOpt::N_agg_in_right, &CFlameSolverOpt::N_pri_in_right,
-                                                   &CFlameSolverOpt::C_tot_in_right, &CFlameSolverOpt::H_tot_in_right};
+
 
 [[noreturn]] void native_oob(Py_ssize_t i, Py_ssize_t n) {
     bind::raisef(PyExc_IndexError, "index %zd is out of range for a native array of size %zd", i, n);
@@ -65,18 +57,18 @@ void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* gri
     upper.resize((size_t)(n - 1));
     diag.resize((size_t)n);
     lower.resize((size_t)(n - 1));
-    for (Member m : B_of) (this->*m).resize((size_t)n);
+    for (Member m : Fd::B) (this->*m).resize((size_t)n);
     for (int v = 0; v < 4; ++v) {
-        (this->*Vn_of[v]).resize((size_t)n);
-        (this->*Vn1_of[v]).resize((size_t)n);
+        (this->*Fd::Vn[v]).resize((size_t)n);
+        (this->*Fd::Vn1[v]).resize((size_t)n);
     }
     for (Py_ssize_t i = 0; i < n; ++i)
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
             const double x = bind::as_double(floor.get());
-            at(this->*Vn_of[v], i) = x;
+            at(this->*Fd::Vn[v], i) = x;
         }
-    for (auto in : {left_of, right_of})
+    for (auto in : {Fd::left, Fd::right})
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
             this->*in[v] = bind::as_double(floor.get());
@@ -155,9 +147,9 @@ struct CFlameSolverOpt::Store {
     double rho(Py_ssize_t i) const { return at(s->rho, i); }
     double u(Py_ssize_t i) const { return at(s->u, i); }
     double dz(Py_ssize_t i) const { return at(s->dz, i); }
-    double V(int v, Py_ssize_t i) const { return at(s->*Vn_of[v], i); }
-    double in_left(int v) const { return s->*left_of[v]; }
-    double in_right(int v) const { return s->*right_of[v]; }
+    double V(int v, Py_ssize_t i) const { return at(s->*Fd::Vn[v], i); }
+    double in_left(int v) const { return s->*Fd::left[v]; }
+    double in_right(int v) const { return s->*Fd::right[v]; }
     void diag(Py_ssize_t i, double x) { at(s->diag, i) = x; }
     void upper(Py_ssize_t i, double x) { at(s->upper, i) = x; }
     void lower(Py_ssize_t i, double x) { at(s->lower, i) = x; }
@@ -166,13 +158,13 @@ struct CFlameSolverOpt::Store {
         at(s->diag, j) = r.diag;
         at(s->upper, j) = r.upper;
     }
-    void B(int v, Py_ssize_t i, double x) { at(s->*B_of[v], i) = x; }
+    void B(int v, Py_ssize_t i, double x) { at(s->*Fd::B[v], i) = x; }
     Ref rho_object(Py_ssize_t, double rho_j) const { return bind::py(rho_j); }
     void B_object(int v, Py_ssize_t j, PyObject* x) { B(v, j, bind::as_double(x)); }
     Ref source(int v) const { return source_of<CSootModel>(s->soot_model, v); }
     void solves() { s->solves(); }
     void advance() {
-        for (int v = 0; v < 4; ++v) s->*Vn_of[v] = s->*Vn1_of[v];
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = s->*Fd::Vn1[v];
     }
 };
 
@@ -180,19 +172,19 @@ void CFlameSolverOpt::solves() {
     if (bind::Class<CFlameSolverOpt>::overridden(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
             Ref a = bind::list_of(lower), b = bind::list_of(diag), c = bind::list_of(upper),
-                d = bind::list_of(this->*B_of[v]);
+                d = bind::list_of(this->*Fd::B[v]);
             Ref x = bind::call_method((PyObject*)this, n_solve_TDMA, a.get(), b.get(), c.get(), d.get());
-            bind::fill_from_iterable(this->*Vn1_of[v], x.get());
+            bind::fill_from_iterable(this->*Fd::Vn1[v], x.get());
         }
         return;
     }
     // Nothing here runs Python code.
     bind::traced(spec(), MID_solve_TDMA, [&] {
         four_solves<CheckedDiv, NoWatch>(
-            lower, diag, upper, [&](int v) -> const Vec& { return this->*B_of[v]; }, native_oob, [](auto run) { run(); },
+            lower, diag, upper, [&](int v) -> const Vec& { return this->*Fd::B[v]; }, native_oob, [](auto run) { run(); },
             [&](int v, std::vector<double>& x, size_t n) {
                 x.resize(n);
-                (this->*Vn1_of[v]).assign(x.begin(), x.end());
+                (this->*Fd::Vn1[v]).assign(x.begin(), x.end());
             });
     });
 }

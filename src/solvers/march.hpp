@@ -25,7 +25,23 @@ double thermophoresis(double mu, double rho, double T, double T_prev, double dz)
     return Div::div(Div::div(-0.538 * mu, rho * T) * dT, dz);
 }
 
-// Native arithmetic: nobody reads its floating-point flags.
+// The soot fields of a flame solver S in the order N_agg, N_pri, C_tot, H_tot
+// (NumPy arrays or native vectors): right sides, values of both time levels,
+// inflow values at either end.
+template <class S>
+struct Fields {
+    using A = decltype(S::B_N_agg) S::*;
+    static constexpr A B[4] = {&S::B_N_agg, &S::B_N_pri, &S::B_C_tot, &S::B_H_tot};
+    static constexpr A Vn[4] = {&S::N_agg_n, &S::N_pri_n, &S::C_tot_n, &S::H_tot_n};
+    static constexpr A Vn1[4] = {&S::N_agg_n1, &S::N_pri_n1, &S::C_tot_n1, &S::H_tot_n1};
+    static constexpr double S::* left[4] = {&S::N_agg_in_left, &S::N_pri_in_left, &S::C_tot_in_left,
+                                            &S::H_tot_in_left};
+    static constexpr double S::* right[4] = {&S::N_agg_in_right, &S::N_pri_in_right, &S::C_tot_in_right,
+                                             &S::H_tot_in_right};
+    static constexpr const char* B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
+};
+
+// No watch of its own: native arithmetic, or a stretch its caller watches whole.
 struct NoWatch {
     int raised() const { return 0; }
     void report(int = 0) {}
@@ -146,6 +162,11 @@ std::vector<double> thomas_checked(const std::vector<double>& a, const std::vect
     std::vector<double> x, work;
     th.solve(d.data(), x, work, read);
     return x;
+}
+
+// The IndexError of a buffer's element access.
+[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
+    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
 }
 
 // The four systems of a step on one set of diagonals (a sub-, b main, c

@@ -6,7 +6,6 @@
 // mean_MW, X, P, the diagonals, right sides, soot arrays and inflow values).
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "modelcalls.hpp"
@@ -22,19 +21,6 @@ bind::Ref particle_model(S* s) {
     bind::Ref w = held_wrapper(s->soot, "soot_model");
     return as_wrapper(w)->soot_model.hold();
 }
-
-template <class S>
-struct Fields {
-    using A = bind::Array S::*;
-    static constexpr A B[4] = {&S::B_N_agg, &S::B_N_pri, &S::B_C_tot, &S::B_H_tot};
-    static constexpr A Vn[4] = {&S::N_agg_n, &S::N_pri_n, &S::C_tot_n, &S::H_tot_n};
-    static constexpr A Vn1[4] = {&S::N_agg_n1, &S::N_pri_n1, &S::C_tot_n1, &S::H_tot_n1};
-    static constexpr double S::* left[4] = {&S::N_agg_in_left, &S::N_pri_in_left, &S::C_tot_in_left,
-                                            &S::H_tot_in_left};
-    static constexpr double S::* right[4] = {&S::N_agg_in_right, &S::N_pri_in_right, &S::C_tot_in_right,
-                                             &S::H_tot_in_right};
-    static constexpr const char* B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
-};
 
 inline double elem(const bind::Array& a, Py_ssize_t i) { return bind::item(a.hold().get(), i); }
 
@@ -104,10 +90,6 @@ inline bind::Ref array_of(const std::vector<double>& v) {
     bind::Items it(a.get());
     for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
     return a;
-}
-
-[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
 }
 
 // The four solves of a step, each result a new array bound to its V_n1 field;

@@ -19,21 +19,11 @@ BIND_TYPE_OBJECT(CTempFlameSolver)
 
 namespace {
 
+using Fd = Fields<C>;
+
 Name n_w_scrub_member("w_scrub");
 
-using ArrayMember = bind::Array C::*;
 using VecMember = bind::Vec<double> C::*;
-constexpr ArrayMember B_of[4] = {&C::B_N_agg, &C::B_N_pri, &C::B_C_tot, &C::B_H_tot};
-constexpr ArrayMember Vn_of[4] = {&C::N_agg_n, &C::N_pri_n, &C::C_tot_n, &C::H_tot_n};
-constexpr ArrayMember Vn1_of[4] = {&C::N_agg_n1, &C::N_pri_n1, &C::C_tot_n1, &C::H_tot_n1};
-constexpr double C::* left_of[4] = {&C::N_agg_in_left, &C::N_pri_in_left, &C::C_tot_in_left, &C::H_tot_in_left};
-constexpr double C::* right_of[4] = {&C::N_agg_in_right, &C::N_pri_in_right, &C::C_tot_in_right,
-                                     &C::H_tot_in_right};
-const char* const B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
-
-[[noreturn]] void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-}
 
 // The contents of a buffer (None: empty).
 std::vector<double> values(bind::DoubleBuf& b) {
@@ -94,14 +84,14 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     upper = bind::zeros(n - 1);
     diag = bind::zeros(n);
     lower = bind::zeros(n - 1);
-    for (ArrayMember m : B_of) this->*m = bind::zeros(n);
+    for (auto m : Fd::B) this->*m = bind::zeros(n);
     Ref model = Ref::borrow(soot_model_);
     for (int v = 0; v < 4; ++v)
-        for (ArrayMember m : {Vn_of[v], Vn1_of[v]}) {
+        for (auto m : {Fd::Vn[v], Fd::Vn1[v]}) {
             Ref floor = bind::getattr(model.get(), *floor_names[v]);
             this->*m = ones_times(n, floor.get());
         }
-    for (auto in : {left_of, right_of})
+    for (auto in : {Fd::left, Fd::right})
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(model.get(), *floor_names[v]);
             this->*in[v] = bind::as_double(floor.get());
@@ -149,7 +139,7 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     CSootGas::held::update_transport(soot_gas);
     {
         double v[4];
-        for (int k = 0; k < 4; ++k) v[k] = bind::item((this->*Vn_of[k]).hold().get(), i);
+        for (int k = 0; k < 4; ++k) v[k] = bind::item((this->*Fd::Vn[k]).hold().get(), i);
         set_vars(soot_model, v, scratch);
     }
     CSootModelBase::held::update(soot_model);
@@ -174,9 +164,9 @@ struct C::Store {
     double rho(Py_ssize_t i) const { return s->rho[i]; }
     double u(Py_ssize_t i) const { return s->u[i]; }
     double dz(Py_ssize_t i) const { return s->dz[i]; }
-    double V(int v, Py_ssize_t i) const { return bind::item((s->*Vn_of[v]).hold().get(), i); }
-    double in_left(int v) const { return s->*left_of[v]; }
-    double in_right(int v) const { return s->*right_of[v]; }
+    double V(int v, Py_ssize_t i) const { return bind::item((s->*Fd::Vn[v]).hold().get(), i); }
+    double in_left(int v) const { return s->*Fd::left[v]; }
+    double in_right(int v) const { return s->*Fd::right[v]; }
     void diag(Py_ssize_t i, double x) { put(s->diag.hold().get(), i, x, "diag"); }
     void upper(Py_ssize_t i, double x) { put(s->upper.hold().get(), i, x, "upper"); }
     void lower(Py_ssize_t i, double x) { put(s->lower.hold().get(), i, x, "lower"); }
@@ -185,13 +175,13 @@ struct C::Store {
         diag(j, r.diag);
         upper(j, r.upper);
     }
-    void B(int v, Py_ssize_t i, double x) { put((s->*B_of[v]).hold().get(), i, x, B_names[v]); }
+    void B(int v, Py_ssize_t i, double x) { put((s->*Fd::B[v]).hold().get(), i, x, Fd::B_names[v]); }
     Ref rho_object(Py_ssize_t, double rho_j) const { return bind::py(rho_j); }
     void B_object(int v, Py_ssize_t j, PyObject* x) { B(v, j, bind::as_double(x)); }
     Ref source(int v) const { return source_of<CMonodisperseSootModel>(s->soot_model, v); }
     void solves() { s->solves(); }
     void advance() {
-        for (int v = 0; v < 4; ++v) s->*Vn_of[v] = (s->*Vn1_of[v]).hold();
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = (s->*Fd::Vn1[v]).hold();
     }
 };
 
@@ -202,23 +192,23 @@ struct C::Store {
 void C::solves() {
     if (bind::Class<C>::overridden(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
-            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*B_of[v]).hold(),
-                x = (this->*Vn1_of[v]).hold();
+            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*Fd::B[v]).hold(),
+                x = (this->*Fd::Vn1[v]).hold();
             bind::call_method((PyObject*)this, n_solve_TDMA, a.get(), b.get(), c.get(), d.get(), x.get());
         }
         return;
     }
     auto one_by_one = [&] {
         for (int v = 0; v < 4; ++v) {
-            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*B_of[v]).hold(),
-                x = (this->*Vn1_of[v]).hold();
+            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*Fd::B[v]).hold(),
+                x = (this->*Fd::Vn1[v]).hold();
             solve_TDMA_with(a.get(), b.get(), c.get(), d.get(), x.get());
         }
     };
     Ref held[11] = {lower.hold(), diag.hold(), upper.hold()};
     for (int v = 0; v < 4; ++v) {
-        held[3 + v] = (this->*B_of[v]).hold();
-        held[7 + v] = (this->*Vn1_of[v]).hold();
+        held[3 + v] = (this->*Fd::B[v]).hold();
+        held[7 + v] = (this->*Fd::Vn1[v]).hold();
     }
     std::optional<bind::DoubleBuf> buf[11];
     try {
