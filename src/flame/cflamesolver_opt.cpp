@@ -82,27 +82,7 @@ Ref CFlameSolverOpt::get_grid() { return bind::list_of(z); }
 
 // ---------------------------------------------------------------- marching
 
-void CFlameSolverOpt::profiles() {
-    const Member dest[4] = {&CFlameSolverOpt::rho, &CFlameSolverOpt::T, &CFlameSolverOpt::mu,
-                            &CFlameSolverOpt::u_gas};
-    PyObject* const* const src[4] = {&n_density.obj, &n_T.obj, &n_viscosity.obj, &n_velocity.obj};
-    for (int k = 0; k < 4; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref r = interp_profile(zl.get(), flame, *src[k]);
-        Ref l = bind::call_method(r.get(), n_tolist);
-        bind::fill_from_iterable(this->*dest[k], l.get());
-    }
-    const Py_ssize_t n = n_points;
-    for (Py_ssize_t j = 1; j < n; ++j)
-        at(u_th, j) = thermophoresis<CheckedDiv>(at(mu, j), at(rho, j), at(T, j), at(T, j - 1), at(dz, j));
-    at(u_th, 0) = at(u_th, 1);
-    for (Py_ssize_t j = 0; j < n; ++j) at(u, j) = at(u_gas, j) + at(u_th, j);
-    for (Py_ssize_t k = 0; k < n_species; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref row = interp_species(zl.get(), flame, k);
-        set_row(X, k, row.get());
-    }
-}
+void CFlameSolverOpt::profiles() { native_profiles(this, false); }
 
 double CFlameSolverOpt::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     {

@@ -25,6 +25,36 @@ double thermophoresis(double mu, double rho, double T, double T_prev, double dz)
     return Div::div(Div::div(-0.538 * mu, rho * T) * dT, dz);
 }
 
+// The flame's profiles on a solver's native grid (np.interp on a list of z),
+// the drift and u = u_gas + u_th, then the species rows into X (a float64
+// table only, where `float64_X`).
+template <class S>
+void native_profiles(S* s, bool float64_X) {
+    using V = decltype(S::rho) S::*;
+    const V dest[4] = {&S::rho, &S::T, &S::mu, &S::u_gas};
+    PyObject* const* const src[4] = {&n_density.obj, &n_T.obj, &n_viscosity.obj, &n_velocity.obj};
+    for (int k = 0; k < 4; ++k) {
+        bind::Ref zl = bind::list_of(s->z);
+        bind::Ref r = interp_profile(zl.get(), s->flame.hold().get(), *src[k]);
+        bind::Ref l = bind::call_method(r.get(), n_tolist);
+        bind::fill_from_iterable(s->*dest[k], l.get());
+    }
+    using bind::at;
+    const Py_ssize_t n = s->n_points;
+    for (Py_ssize_t j = 1; j < n; ++j)
+        at(s->u_th, j) =
+            thermophoresis<CheckedDiv>(at(s->mu, j), at(s->rho, j), at(s->T, j), at(s->T, j - 1), at(s->dz, j));
+    at(s->u_th, 0) = at(s->u_th, 1);
+    for (Py_ssize_t j = 0; j < n; ++j) at(s->u, j) = at(s->u_gas, j) + at(s->u_th, j);
+    for (Py_ssize_t k = 0; k < s->n_species; ++k) {
+        bind::Ref zl = bind::list_of(s->z);
+        bind::Ref row = interp_species(zl.get(), s->flame.hold().get(), k);
+        bind::Ref x = s->X.hold();
+        if (float64_X) require_float64(x.get(), "X");
+        set_row(x.get(), k, row.get());
+    }
+}
+
 // The soot fields of a flame solver S in the order N_agg, N_pri, C_tot, H_tot
 // (NumPy arrays or native vectors): right sides, values of both time levels,
 // inflow values at either end.

@@ -105,28 +105,7 @@ Ref C::get_grid() { return bind::list_of(z); }
 
 // ---------------------------------------------------------------- marching
 
-void C::profiles() {
-    const VecMember dest[4] = {&C::rho, &C::T, &C::mu, &C::u_gas};
-    PyObject* const* const src[4] = {&n_density.obj, &n_T.obj, &n_viscosity.obj, &n_velocity.obj};
-    for (int k = 0; k < 4; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref r = interp_profile(zl.get(), flame.hold().get(), *src[k]);
-        Ref l = bind::call_method(r.get(), n_tolist);
-        bind::fill_from_iterable(this->*dest[k], l.get());
-    }
-    const Py_ssize_t n = n_points;
-    for (Py_ssize_t j = 1; j < n; ++j)
-        u_th[j] = thermophoresis<CheckedDiv>(mu[j], rho[j], T[j], T[j - 1], dz[j]);
-    u_th[0] = u_th[1];
-    for (Py_ssize_t j = 0; j < n; ++j) u[j] = u_gas[j] + u_th[j];
-    for (Py_ssize_t k = 0; k < n_species; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref row = interp_species(zl.get(), flame.hold().get(), k);
-        Ref x = X.hold();
-        require_float64(x.get(), "X");
-        set_row(x.get(), k, row.get());
-    }
-}
+void C::profiles() { native_profiles(this, true); }
 
 // The gas wrapper and the particle model at point i; each object is read from
 // its field at each call (a callback may replace it).
