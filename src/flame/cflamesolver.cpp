@@ -39,7 +39,13 @@ Ref element(PyObject* arr, Py_ssize_t i) {
     Ref a = Ref::borrow(arr);
     return Ref::steal(PyObject_GetItem(a.get(), bind::py((int64_t)i).get()));
 }
-double rd(PyObject* arr, Py_ssize_t i) { return bind::item(arr, i); }
+// a[i] as a float: in place from a plain float64 array, else as item access reads it.
+double rd(PyObject* arr, Py_ssize_t i) {
+    bind::F64Span s;
+    if (bind::plain_f64(arr, false, s))
+        if (const double* p = s.slot(i)) return *p;
+    return bind::item(arr, i);
+}
 void wr(PyObject* arr, Py_ssize_t i, double v) { bind::set_item(arr, i, v); }
 
 [[noreturn]] void numpy_oob(Py_ssize_t i, Py_ssize_t n, int axis = 0) {
