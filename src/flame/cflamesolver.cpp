@@ -156,22 +156,6 @@ bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& dia
     return ok;
 }
 
-// A one-dimensional array as doubles (any dtype NumPy converts).
-std::vector<double> values(PyObject* arr) {
-    bind::Items it(arr);
-    std::vector<double> v((size_t)it.size());
-    for (size_t i = 0; i < v.size(); ++i) v[i] = it.get((Py_ssize_t)i);
-    return v;
-}
-
-// A new float64 array holding v.
-Ref new_array(const std::vector<double>& v) {
-    Ref r = bind::zeros((Py_ssize_t)v.size());
-    bind::Items it(r.get());
-    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
-    return r;
-}
-
 // A float64 copy of an argument of solve_TDMA, as a one-dimensional array.
 std::vector<double> float_copy(PyObject* x) {
     Ref f = bind::getattr(bind::np().get(), n_array);
@@ -361,10 +345,10 @@ void CFlameSolver::solves() {
     std::vector<double> lower, diag, upper, d;
     if (!by_name && diagonals(A, lower, diag, upper)) {
         four_solves<NumpyDiv, FpWatch>(
-            lower, diag, upper, [&](int v) -> const std::vector<double>& { return d = values(this->*Fd::B[v]); },
+            lower, diag, upper, [&](int v) -> const std::vector<double>& { return values_of(this->*Fd::B[v], d), d; },
             [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); },
             [&](auto run) { bind::traced(spec(), MID_solve_TDMA, run); },
-            [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = new_array(x); });
+            [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = array_of(x); });
         return;
     }
     Ref A_ = A.hold();
@@ -416,7 +400,7 @@ Ref CFlameSolver::solve_TDMA_impl(bind::NDArray a, bind::NDArray b, bind::NDArra
                                      [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); });
         fp.report();
     }
-    return new_array(x);
+    return array_of(x);
 }
 
 // ------------------------------------------------------------------ tables

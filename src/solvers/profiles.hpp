@@ -30,6 +30,10 @@ bind::Ref interp_values(PyObject* z, PyObject* flame, PyObject* values);
 bind::Ref ones_times(Py_ssize_t n, PyObject* factor);
 // a * under + b * (1.0 - under) by NumPy's array arithmetic (a new array).
 bind::Ref relax(PyObject* a1, PyObject* a0, double under);
+// An array's values as doubles (any dtype NumPy converts: integers are not
+// truncated), and a new float64 array holding v.
+void values_of(PyObject* arr, std::vector<double>& out);
+bind::Ref array_of(const std::vector<double>& v);
 // np.zeros((n_species, n_points))
 bind::Ref species_by_point_zeros(int n_species, int n_points);
 

@@ -84,14 +84,6 @@ void end_rows(S* s, Py_ssize_t n) {
     put(s->lower.hold().get(), f - 1, 0.0, "lower");
 }
 
-// A new float64 array holding v.
-inline bind::Ref array_of(const std::vector<double>& v) {
-    bind::Ref a = bind::zeros((Py_ssize_t)v.size());
-    bind::Items it(a.get());
-    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
-    return a;
-}
-
 // The four solves of a step, each result a new array bound to its V_n1 field;
 // `read(field, out)` gives an array's values as the solver's tri-diagonal
 // routine takes them. A failure carries the solver's solve_TDMA.

@@ -11,15 +11,6 @@ using bind::Ref;
 
 inline bind::Name n_P("P");
 
-// Any array's values as float64 (integer arrays are not truncated).
-inline void values_of(const bind::Array& f, std::vector<double>& out) {
-    Ref h = f.hold();
-    bind::Items it(h.get());
-    const Py_ssize_t n = it.size();
-    out.resize((size_t)n);
-    for (Py_ssize_t i = 0; i < n; ++i) out[(size_t)i] = it.get(i);
-}
-
 template <class C>
 void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot) {
     s->soot_gas.set(soot_gas);
