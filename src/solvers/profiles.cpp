@@ -72,19 +72,6 @@ Ref relax(PyObject* a1, PyObject* a0, double under) {
     return Ref::steal(PyNumber_Add(p1.get(), p0.get()));
 }
 
-void values_of(PyObject* arr, std::vector<double>& out) {
-    bind::Items it(arr);
-    out.resize((size_t)it.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = it.get((Py_ssize_t)i);
-}
-
-Ref array_of(const std::vector<double>& v) {
-    Ref a = bind::zeros((Py_ssize_t)v.size());
-    bind::Items it(a.get());
-    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
-    return a;
-}
-
 Ref species_by_point_zeros(int n_species, int n_points) {
     Ref f = bind::getattr(bind::np().get(), n_zeros);
     Ref shape = bind::tuple_of({bind::py(n_species).get(), bind::py(n_points).get()});

@@ -32,8 +32,17 @@ bind::Ref ones_times(Py_ssize_t n, PyObject* factor);
 bind::Ref relax(PyObject* a1, PyObject* a0, double under);
 // An array's values as doubles (any dtype NumPy converts: integers are not
 // truncated), and a new float64 array holding v.
-void values_of(PyObject* arr, std::vector<double>& out);
-bind::Ref array_of(const std::vector<double>& v);
+inline void values_of(PyObject* arr, std::vector<double>& out) {
+    bind::Items it(arr);
+    out.resize((size_t)it.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = it.get((Py_ssize_t)i);
+}
+inline bind::Ref array_of(const std::vector<double>& v) {
+    bind::Ref a = bind::zeros((Py_ssize_t)v.size());
+    bind::Items it(a.get());
+    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
+    return a;
+}
 // np.zeros((n_species, n_points))
 bind::Ref species_by_point_zeros(int n_species, int n_points);
 
