@@ -191,7 +191,7 @@ void solve(C* s) {
         FpWatch fp;
         end_rows(s, n);
         for (Py_ssize_t i = 1; i < n - 1; ++i) Interior::row(s, i, dt, src);
-        solve_all(s, values_of);
+        solve_all(s, [](PyObject* f, std::vector<double>& out) { values_of(f, out); });
         fp.report();
         print_step(k);
         relax_all(s);
