@@ -18,9 +18,6 @@ Name n_zeros("zeros");
 Name n_zeros_like("zeros_like");
 Name n_dot("dot");
 Name n_pi("pi");
-Name n_ones("ones");
-Name n_grid("grid");
-Name n_X("X");
 
 Ref np_attr(PyObject* name) { return getattr(np().get(), name); }
 
@@ -118,37 +115,6 @@ bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n) {
     for (const F64* v : views)
         if (!v->ok() || v->size() != n) return false;
     return true;
-}
-
-StateVector::StateVector(PyObject* y_) : y(y_), n(length(y_)), view(y_) {}
-
-void StateVector::offset(const char* name, long v) const {
-    if (v < 0 || v >= n)
-        raisef(PyExc_IndexError, "%s = %ld lies outside the state vector of length %zd", name, v, n);
-}
-
-void StateVector::needs(const char* what, long end) const {
-    if (end < 0 || end > n)
-        raisef(PyExc_IndexError, "state vector of length %zd is shorter than %s = %ld", n, what, end);
-}
-
-double StateVector::at(Py_ssize_t i) const {
-    if (view.ok()) {
-        if (i < 0 || i >= view.size())
-            raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, view.size());
-        return view[i];
-    }
-    Ref k = py((int64_t)i);
-    Ref e = Ref::steal(PyObject_GetItem(y, k.get()));
-    return as_double(e.get());
-}
-
-double StateVector::div(Py_ssize_t i, double d) const {
-    if (d != 0.0) return at(i) / d;
-    Ref k = py((int64_t)i);
-    Ref e = Ref::steal(PyObject_GetItem(y, k.get()));
-    Ref q = Ref::steal(PyNumber_TrueDivide(e.get(), py(d).get()));
-    return as_double(q.get());
 }
 
 // ----------------------------------------------------------- indexing
@@ -308,51 +274,6 @@ double interp(PyObject* x, double xd, PyObject* profile, const char* name) {
     PyObject* args[] = {x, xp.get(), fp.get()};
     Ref r = Ref::steal(PyObject_Vectorcall(fn.get(), args, 3, nullptr));
     return as_double(r.get());
-}
-
-Ref interp_profile(PyObject* z, PyObject* flame, PyObject* name) {
-    Ref f = getattr(np().get(), n_interp);
-    Ref fl = Ref::borrow(flame);
-    Ref grid = getattr(fl.get(), n_grid);
-    Ref prof = getattr(fl.get(), name);
-    PyObject* args[] = {z, grid.get(), prof.get()};
-    return Ref::steal(PyObject_Vectorcall(f.get(), args, 3, nullptr));
-}
-
-Ref interp_species(PyObject* z, PyObject* flame, Py_ssize_t i) {
-    Ref f = getattr(np().get(), n_interp);
-    Ref fl = Ref::borrow(flame);
-    Ref grid = getattr(fl.get(), n_grid);
-    Ref X = getattr(fl.get(), n_X);
-    Ref k = py((int64_t)i);
-    Ref row = Ref::steal(PyObject_GetItem(X.get(), index_pair(k.get(), full_slice()).get()));
-    PyObject* args[] = {z, grid.get(), row.get()};
-    return Ref::steal(PyObject_Vectorcall(f.get(), args, 3, nullptr));
-}
-
-Ref interp_values(PyObject* z, PyObject* flame, PyObject* values) {
-    Ref f = getattr(np().get(), n_interp);
-    Ref fl = Ref::borrow(flame);
-    Ref v = Ref::borrow(values);
-    Ref grid = getattr(fl.get(), n_grid);
-    PyObject* args[] = {z, grid.get(), v.get()};
-    return Ref::steal(PyObject_Vectorcall(f.get(), args, 3, nullptr));
-}
-
-Ref ones_times(Py_ssize_t n, PyObject* factor) {
-    Ref f = getattr(np().get(), n_ones);
-    Ref k = py((int64_t)n);
-    Ref o = call(f.get(), k.get());
-    Ref x = Ref::borrow(factor);
-    return Ref::steal(PyNumber_Multiply(o.get(), x.get()));
-}
-
-Ref relax(PyObject* a1, PyObject* a0, double under) {
-    Ref x1 = Ref::borrow(a1), x0 = Ref::borrow(a0);
-    Ref u = py(under), w = py(1.0 - under);
-    Ref p1 = Ref::steal(PyNumber_Multiply(x1.get(), u.get()));
-    Ref p0 = Ref::steal(PyNumber_Multiply(x0.get(), w.get()));
-    return Ref::steal(PyNumber_Add(p1.get(), p0.get()));
 }
 
 Ref new_array(Py_ssize_t n) { return call(numpy_own.empty, py((int64_t)n).get()); }

@@ -89,22 +89,6 @@ public:
 // True when every view is a float64 vector of n entries.
 bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n);
 
-// The state vector of one call: its length checked against the layout before
-// the caller touches anything, its entries read as floats. A float64 array
-// stays exported for the call (NumPy refuses to resize it meanwhile), so its
-// entries are read from the buffer at the time they are needed.
-struct StateVector {
-    PyObject* y;
-    Py_ssize_t n;
-    F64 view;
-    explicit StateVector(PyObject* y);
-    void offset(const char* name, long v) const;
-    void needs(const char* what, long end) const;
-    // `y[i]` as a float; `y[i] / d` (NumPy's or Python's rules for a zero d).
-    double at(Py_ssize_t i) const;
-    double div(Py_ssize_t i, double d) const;
-};
-
 // ----------------------------------------------------------- indexing
 
 // `y[a:b]` (b < 0: to the end) and `r[a:b] = v`.
@@ -134,17 +118,6 @@ void put(PyObject* arr, Py_ssize_t i, double v, const char* field);
 // natively when `np.interp` is NumPy's own and the profile a float64 array
 // with increasing abscissae.
 double interp(PyObject* x, double xd, PyObject* profile, const char* name);
-// np.interp(z, flame.grid, flame.<name>)
-Ref interp_profile(PyObject* z, PyObject* flame, PyObject* name);
-// np.interp(z, flame.grid, flame.X[i, :])
-Ref interp_species(PyObject* z, PyObject* flame, Py_ssize_t i);
-// np.interp(z, flame.grid, values)
-Ref interp_values(PyObject* z, PyObject* flame, PyObject* values);
-
-// np.ones(n) * factor
-Ref ones_times(Py_ssize_t n, PyObject* factor);
-// a * under + b * (1.0 - under) by NumPy's array arithmetic (a new array).
-Ref relax(PyObject* a1, PyObject* a0, double under);
 // `np.empty(n)` of NumPy's own.
 Ref new_array(Py_ssize_t n);
 

@@ -1,6 +1,6 @@
 #include "cflamesolver.hpp"
 
-#include "../extensions/flame/flamecommon.hpp"
+#include "modelcalls.hpp"
 
 namespace pyrandel {
 
@@ -12,6 +12,9 @@ BIND_TYPE_OBJECT(CFlameSolver)
 
 namespace {
 
+using Fd = Fields<CFlameSolver>;
+using Member = bind::Array CFlameSolver::*;
+
 Name n_diff("diff");
 Name n_hstack("hstack");
 Name n_zeros_like("zeros_like");
@@ -20,13 +23,6 @@ Name n_ones_like("ones_like");
 Name n_array("array");
 Name n_diagonal("diagonal");
 
-using Member = bind::Array CFlameSolver::*;
-constexpr Member B_of[4] = {&CFlameSolver::B_N_agg, &CFlameSolver::B_N_pri, &CFlameSolver::B_C_tot,
-                            &CFlameSolver::B_H_tot};
-constexpr Member Vn_of[4] = {&CFlameSolver::N_agg_n, &CFlameSolver::N_pri_n, &CFlameSolver::C_tot_n,
-                             &CFlameSolver::H_tot_n};
-constexpr Member Vn1_of[4] = {&CFlameSolver::N_agg_n1, &CFlameSolver::N_pri_n1, &CFlameSolver::C_tot_n1,
-                              &CFlameSolver::H_tot_n1};
 constexpr double CFlameSolver::* in_of[4] = {&CFlameSolver::N_agg_in, &CFlameSolver::N_pri_in,
                                              &CFlameSolver::C_tot_in, &CFlameSolver::H_tot_in};
 
@@ -43,7 +39,13 @@ Ref element(PyObject* arr, Py_ssize_t i) {
     Ref a = Ref::borrow(arr);
     return Ref::steal(PyObject_GetItem(a.get(), bind::py((int64_t)i).get()));
 }
-double rd(PyObject* arr, Py_ssize_t i) { return bind::item(arr, i); }
+// a[i] as a float: in place from a plain float64 array, else as item access reads it.
+double rd(PyObject* arr, Py_ssize_t i) {
+    bind::F64Span s;
+    if (bind::plain_f64(arr, false, s))
+        if (const double* p = s.slot(i)) return *p;
+    return bind::item(arr, i);
+}
 void wr(PyObject* arr, Py_ssize_t i, double v) { bind::set_item(arr, i, v); }
 
 [[noreturn]] void numpy_oob(Py_ssize_t i, Py_ssize_t n, int axis = 0) {
@@ -154,22 +156,6 @@ bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& dia
     return ok;
 }
 
-// A one-dimensional array as doubles (any dtype NumPy converts).
-std::vector<double> values(PyObject* arr) {
-    bind::Items it(arr);
-    std::vector<double> v((size_t)it.size());
-    for (size_t i = 0; i < v.size(); ++i) v[i] = it.get((Py_ssize_t)i);
-    return v;
-}
-
-// A new float64 array holding v.
-Ref new_array(const std::vector<double>& v) {
-    Ref r = bind::zeros((Py_ssize_t)v.size());
-    bind::Items it(r.get());
-    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
-    return r;
-}
-
 // A float64 copy of an argument of solve_TDMA, as a one-dimensional array.
 std::vector<double> float_copy(PyObject* x) {
     Ref f = bind::getattr(bind::np().get(), n_array);
@@ -218,25 +204,24 @@ void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, 
         Ref names = bind::getattr(Ref::borrow(phase).get(), n_species_names);
         n_species = (int)bind::length(names.get());
     }
-    P = 101325.0;
+    P = constants.P_atm_const;
     for (Member m : {&CFlameSolver::rho, &CFlameSolver::mu, &CFlameSolver::T, &CFlameSolver::u_th,
                      &CFlameSolver::u_gas, &CFlameSolver::u})
         this->*m = np_call(n_zeros_like, {z.hold().get()});
-    const Ref ns = bind::py(n_species), n = bind::py(n_points);
-    const Ref species_by_point = bind::tuple_of({ns.get(), n.get()});
-    X = np_call(n_zeros, {species_by_point.get()});
-    wdot_correction_soot = np_call(n_zeros, {species_by_point.get()});
+    X = species_by_point_zeros(n_species, n_points);
+    wdot_correction_soot = species_by_point_zeros(n_species, n_points);
+    const Ref n = bind::py(n_points);
     const Ref square = bind::tuple_of({n.get(), n.get()});
     A = np_call(n_zeros, {square.get()});
-    for (Member m : B_of) this->*m = np_call(n_zeros, {n.get()});
+    for (Member m : Fd::B) this->*m = np_call(n_zeros, {n.get()});
     for (int v = 0; v < 4; ++v) {
-        this->*Vn_of[v] = np_call(n_zeros, {n.get()});
-        this->*Vn1_of[v] = np_call(n_zeros, {n.get()});
+        this->*Fd::Vn[v] = np_call(n_zeros, {n.get()});
+        this->*Fd::Vn1[v] = np_call(n_zeros, {n.get()});
     }
     for (int v = 0; v < 4; ++v) {
         Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
-        Ref ones = np_call(n_ones_like, {(this->*Vn_of[v]).hold().get()});
-        this->*Vn_of[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
+        Ref ones = np_call(n_ones_like, {(this->*Fd::Vn[v]).hold().get()});
+        this->*Fd::Vn[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
     }
     for (int v = 0; v < 4; ++v) {
         Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
@@ -303,7 +288,7 @@ void CFlameSolver::load_point(Py_ssize_t i, Ref& scratch) {
         PyObject* o[4];
         double v[4];
         for (int k = 0; k < 4; ++k) {
-            objs[k] = element(this->*Vn_of[k], i);
+            objs[k] = element(this->*Fd::Vn[k], i);
             o[k] = objs[k].get();
             v[k] = bind::as_double(o[k]);
         }
@@ -311,132 +296,59 @@ void CFlameSolver::load_point(Py_ssize_t i, Ref& scratch) {
     }
 }
 
-double CFlameSolver::evaluate(Py_ssize_t i, Ref& scratch) {
-    load_point(i, scratch);
-    return diffus_coeff(soot_model);
-}
-
-void CFlameSolver::step(long k, double dt_, Ref& scratch) {
-    const Py_ssize_t n = n_points, f = n - 1;
-
-    // Left end: flux row with the left inlet mass flux. Views are taken afresh
-    // after every call that may run Python code.
-    double D = evaluate(0, scratch);
-    mat_set(A, 0, 0, mdot_left);
-    {
-        bind::Items r(rho), uu(u), d(dz);
-        FpWatch fp;
-        for (int v = 0; v < 4; ++v) {
-            bind::Items Vn(this->*Vn_of[v]), B(this->*B_of[v]);
-            B.set(0, left_rhs<NumpyDiv>(r.get(0), uu.get(0), D, Vn.get(0), Vn.get(1), d.get(1), this->*in_of[v]));
-        }
-        fp.report();
+// NumPy arrays, the system in the matrix A (its end couplings stay as they
+// are), NumPy's arithmetic watched throughout.
+struct CFlameSolver::Store {
+    CFlameSolver* s;
+    Ref& scratch;
+    using In = NumpyDiv;
+    using Out = NumpyDiv;
+    using Div = NumpyDiv;
+    using EndWatch = FpWatch;
+    using RowWatch = FpWatch;
+    using TermWatch = FpWatch;
+    static constexpr bool by_spacing = false;
+    double evaluate(Py_ssize_t i) {
+        s->load_point(i, scratch);
+        return diffus_coeff(s->soot_model);
     }
-
-    // Right end: inlet or zero-gradient outlet.
-    D = evaluate(f, scratch);
-    if (boundary_type_right == 0) {
-        mat_set(A, f, f, mdot_right);
-        bind::Items r(rho), uu(u), d(dz);
-        FpWatch fp;
-        for (int v = 0; v < 4; ++v) {
-            bind::Items Vn(this->*Vn_of[v]), B(this->*B_of[v]);
-            B.set(f, right_inlet_rhs<NumpyDiv>(r.get(f), r.get(f - 1), uu.get(f), D, Vn.get(f), Vn.get(f - 1),
-                                               d.get(f), this->*in_of[v]));
-        }
-        fp.report();
-    } else {
-        FpWatch fp;
-        mat_set(A, f, f, outlet_diag<NumpyDiv>(rd(rho, f), dt_));
-        bind::Items r(rho);
-        for (int v = 0; v < 4; ++v) {
-            bind::Items Vn(this->*Vn_of[v]), B(this->*B_of[v]);
-            B.set(f, outlet_rhs<NumpyDiv>(r.get(f), dt_, Vn.get(f - 1)));
-        }
-        fp.report();
+    double rho(Py_ssize_t i) const { return rd(s->rho, i); }
+    double u(Py_ssize_t i) const { return rd(s->u, i); }
+    double dz(Py_ssize_t i) const { return rd(s->dz, i); }
+    double V(int v, Py_ssize_t i) const { return rd(s->*Fd::Vn[v], i); }
+    double in_left(int v) const { return s->*in_of[v]; }
+    double in_right(int v) const { return s->*in_of[v]; }
+    void diag(Py_ssize_t i, double x) { mat_set(s->A, i, i, x); }
+    void upper(Py_ssize_t, double) {}
+    void lower(Py_ssize_t, double) {}
+    void row(Py_ssize_t j, const Row& r) {
+        MatView a(s->A);
+        a.set(j, j - 1, r.lower);
+        a.set(j, j, r.diag);
+        a.set(j, j + 1, r.upper);
     }
-
-    // Interior points.
-    for (Py_ssize_t l = 1; l < n - 1; ++l) {
-        D = evaluate(l, scratch);
-        {
-            Row row;
-            {
-                bind::Items r(rho), uu(u), d(dz);
-                FpWatch fp;
-                row = interior_row<NumpyDiv>(r.get(l), uu.get(l), d.get(l), d.get(l + 1), D, dt_);
-                fp.report();
-            }
-            MatView a(A);
-            a.set(l, l - 1, row.lower);
-            a.set(l, l, row.diag);
-            a.set(l, l + 1, row.upper);
-        }
-        for (int v = 0; v < 4; ++v) {
-            double first, rho_l;
-            {
-                bind::Items r(rho), Vn(this->*Vn_of[v]);
-                FpWatch fp;
-                rho_l = r.get(l);
-                first = interior_rhs_old<NumpyDiv>(rho_l, dt_, Vn.get(l));
-                fp.report();
-            }
-            Ref S = source_of<CSootModel>(soot_model, v);
-            if (PyFloat_CheckExact(S.get())) {
-                FpWatch fp;
-                const double b = first + rho_l * PyFloat_AS_DOUBLE(S.get());
-                wr(this->*B_of[v], l, b);
-                fp.report();
-            } else {
-                // Any other number: NumPy's and the interpreter's rules decide.
-                Ref rho_obj = element(rho, l);
-                Ref prod = Ref::steal(PyNumber_Multiply(rho_obj.get(), S.get()));
-                Ref fst = bind::py(first);
-                Ref sum = Ref::steal(PyNumber_Add(fst.get(), prod.get()));
-                Ref arr = (this->*B_of[v]).hold();
-                if (PySequence_SetItem(arr.get(), l, sum.get()) < 0) bind::fail();
-            }
-        }
+    void B(int v, Py_ssize_t i, double x) { wr(s->*Fd::B[v], i, x); }
+    Ref rho_object(Py_ssize_t j, double) const { return element(s->rho, j); }
+    void B_object(int v, Py_ssize_t j, PyObject* x) {
+        Ref arr = (s->*Fd::B[v]).hold();
+        if (PySequence_SetItem(arr.get(), j, x) < 0) bind::fail();
     }
-
-    solves();
-    print_step(k);
-    for (int v = 0; v < 4; ++v) this->*Vn_of[v] = (this->*Vn1_of[v]).hold();
-}
+    Ref source(int v) const { return source_of<CSootModel>(s->soot_model, v); }
+    void solves() { s->solves(); }
+    void advance() {
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = (s->*Fd::Vn1[v]).hold();
+    }
+};
 
 void CFlameSolver::solves() {
     const bool by_name = bind::Class<CFlameSolver>::overridden(this, MID_solve_TDMA);
-    std::vector<double> lower, diag, upper;
+    std::vector<double> lower, diag, upper, d;
     if (!by_name && diagonals(A, lower, diag, upper)) {
-        // The four systems share one elimination.
-        Thomas<NumpyDiv> th;
-        bool eliminated = false;
-        int elim_flags = 0;
-        for (int v = 0; v < 4; ++v) {
-            std::vector<double> d = values(this->*B_of[v]), x;
-            const size_t nd = d.size();
-            if (nd == 0 || lower.size() + 1 < nd || upper.size() + 1 < nd || diag.size() < nd ||
-                (eliminated && nd != th.n)) {
-                // Short or unequal systems: one by one, with the errors of the single solve.
-                bind::traced(spec(), MID_solve_TDMA, [&] {
-                    FpWatch fp;
-                    x = thomas_checked<NumpyDiv>(lower, diag, upper, d, [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); });
-                    fp.report();
-                });
-            } else {
-                if (!eliminated) {
-                    FpWatch fp;
-                    th.eliminate(lower.data(), diag.data(), diag.size(), upper.data(), nd);
-                    elim_flags = fp.raised();
-                    eliminated = true;
-                }
-                std::vector<double> work;
-                FpWatch fp;
-                th.solve(d.data(), x, work);
-                bind::traced(spec(), MID_solve_TDMA, [&] { fp.report(elim_flags); });
-            }
-            this->*Vn1_of[v] = new_array(x);
-        }
+        four_solves<NumpyDiv, FpWatch>(
+            lower, diag, upper, [&](int v) -> const std::vector<double>& { return values_of(this->*Fd::B[v], d), d; },
+            [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); },
+            [&](auto run) { bind::traced(spec(), MID_solve_TDMA, run); },
+            [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = array_of(x); });
         return;
     }
     Ref A_ = A.hold();
@@ -444,7 +356,7 @@ void CFlameSolver::solves() {
     Ref up = np_call(n_diagonal, {A_.get(), bind::py(1).get()});
     Ref lo = np_call(n_diagonal, {A_.get(), bind::py(-1).get()});
     for (int v = 0; v < 4; ++v) {
-        Ref b = (this->*B_of[v]).hold();
+        Ref b = (this->*Fd::B[v]).hold();
         Ref x;
         if (by_name) {
             x = bind::call_method((PyObject*)this, n_solve_TDMA, lo.get(), dg.get(), up.get(), b.get());
@@ -454,7 +366,7 @@ void CFlameSolver::solves() {
                 return solve_TDMA_impl(arg(lo.get(), "a"), arg(dg.get(), "b"), arg(up.get(), "c"), arg(b.get(), "d"));
             });
         }
-        this->*Vn1_of[v] = std::move(x);
+        this->*Fd::Vn1[v] = std::move(x);
     }
 }
 
@@ -463,7 +375,7 @@ void CFlameSolver::solve_impl() {
     const int steps = n_time_steps;
     const double dt_ = dt;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) step(k, dt_, scratch);
+    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
 void CFlameSolver::update_wdot_correction_impl() {
@@ -488,7 +400,7 @@ Ref CFlameSolver::solve_TDMA_impl(bind::NDArray a, bind::NDArray b, bind::NDArra
                                      [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); });
         fp.report();
     }
-    return new_array(x);
+    return array_of(x);
 }
 
 // ------------------------------------------------------------------ tables

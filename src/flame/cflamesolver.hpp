@@ -66,9 +66,8 @@ struct CFlameSolver {
 
 private:
     void profiles();
-    void step(long k, double dt_, bind::Ref& scratch);
+    struct Store;  // its storage, for the marching
     void load_point(Py_ssize_t i, bind::Ref& scratch);
-    double evaluate(Py_ssize_t i, bind::Ref& scratch);
     void solves();
 };
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "../extensions/flame/flamecommon.hpp"
+#include "modelcalls.hpp"
 
 namespace pyrandel {
 
@@ -16,28 +16,12 @@ BIND_TYPE_OBJECT(CFlameSolverOpt)
 
 namespace {
 
-Name n_zeros("zeros");
-
+using Fd = Fields<CFlameSolverOpt>;
 using Member = Vec CFlameSolverOpt::*;
-constexpr Member B_of[4] = {&CFlameSolverOpt::B_N_agg, &CFlameSolverOpt::B_N_pri, &CFlameSolverOpt::B_C_tot,
-                            &CFlameSolverOpt::B_H_tot};
-constexpr Member Vn_of[4] = {&CFlameSolverOpt::N_agg_n, &CFlameSolverOpt::N_pri_n, &CFlameSolverOpt::C_tot_n,
-                             &CFlameSolverOpt::H_tot_n};
-constexpr Member Vn1_of[4] = {&CFlameSolverOpt::N_agg_n1, &CFlameSolverOpt::N_pri_n1, &CFlameSolverOpt::C_tot_n1,
-                              &CFlameSolverOpt::H_tot_n1};
-constexpr double CFlameSolverOpt::* left_of[4] = {&CFlameSolverOpt::N_agg_in_left, &CFlameSolverOpt::N_pri_in_left,
-                                                  &CFlameSolverOpt::C_tot_in_left, &CFlameSolverOpt::H_tot_in_left};
-constexpr double CFlameSolverOpt::* right_of[4] = {&CFlameSolverOpt::N_agg_in_right, &CFlameSolverOpt::N_pri_in_right,
-                                                   &CFlameSolverOpt::C_tot_in_right, &CFlameSolverOpt::H_tot_in_right};
+
 
 [[noreturn]] void native_oob(Py_ssize_t i, Py_ssize_t n) {
     bind::raisef(PyExc_IndexError, "index %zd is out of range for a native array of size %zd", i, n);
-}
-
-Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
 }
 
 }  // namespace
@@ -64,7 +48,7 @@ void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* gri
         Ref names = bind::getattr(Ref::borrow(phase).get(), n_species_names);
         n_species = (int)bind::length(names.get());
     }
-    P = 101325.0;
+    P = constants.P_atm_const;
     for (Member m : {&CFlameSolverOpt::rho, &CFlameSolverOpt::mu, &CFlameSolverOpt::T, &CFlameSolverOpt::u_th,
                      &CFlameSolverOpt::u_gas, &CFlameSolverOpt::u})
         (this->*m).resize((size_t)n);
@@ -73,18 +57,18 @@ void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* gri
     upper.resize((size_t)(n - 1));
     diag.resize((size_t)n);
     lower.resize((size_t)(n - 1));
-    for (Member m : B_of) (this->*m).resize((size_t)n);
+    for (Member m : Fd::B) (this->*m).resize((size_t)n);
     for (int v = 0; v < 4; ++v) {
-        (this->*Vn_of[v]).resize((size_t)n);
-        (this->*Vn1_of[v]).resize((size_t)n);
+        (this->*Fd::Vn[v]).resize((size_t)n);
+        (this->*Fd::Vn1[v]).resize((size_t)n);
     }
     for (Py_ssize_t i = 0; i < n; ++i)
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
             const double x = bind::as_double(floor.get());
-            at(this->*Vn_of[v], i) = x;
+            at(this->*Fd::Vn[v], i) = x;
         }
-    for (auto in : {left_of, right_of})
+    for (auto in : {Fd::left, Fd::right})
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
             this->*in[v] = bind::as_double(floor.get());
@@ -98,27 +82,7 @@ Ref CFlameSolverOpt::get_grid() { return bind::list_of(z); }
 
 // ---------------------------------------------------------------- marching
 
-void CFlameSolverOpt::profiles() {
-    const Member dest[4] = {&CFlameSolverOpt::rho, &CFlameSolverOpt::T, &CFlameSolverOpt::mu,
-                            &CFlameSolverOpt::u_gas};
-    PyObject* const* const src[4] = {&n_density.obj, &n_T.obj, &n_viscosity.obj, &n_velocity.obj};
-    for (int k = 0; k < 4; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref r = interp_profile(zl.get(), flame, *src[k]);
-        Ref l = bind::call_method(r.get(), n_tolist);
-        bind::fill_from_iterable(this->*dest[k], l.get());
-    }
-    const Py_ssize_t n = n_points;
-    for (Py_ssize_t j = 1; j < n; ++j)
-        at(u_th, j) = thermophoresis<CheckedDiv>(at(mu, j), at(rho, j), at(T, j), at(T, j - 1), at(dz, j));
-    at(u_th, 0) = at(u_th, 1);
-    for (Py_ssize_t j = 0; j < n; ++j) at(u, j) = at(u_gas, j) + at(u_th, j);
-    for (Py_ssize_t k = 0; k < n_species; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref row = interp_species(zl.get(), flame, k);
-        set_row(X, k, row.get());
-    }
-}
+void CFlameSolverOpt::profiles() { native_profiles(this, false); }
 
 double CFlameSolverOpt::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     {
@@ -148,96 +112,60 @@ double CFlameSolverOpt::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion
     return diffus_coeff(soot_model);
 }
 
-void CFlameSolverOpt::step(long k, double dt_, Ref& scratch) {
-    const Py_ssize_t n = n_points, f = n - 1;
-
-    // Left end: flux row with the left inlet mass flux.
-    double D = evaluate(0, scratch, true);
-    at(diag, 0) = mdot_left;
-    for (int v = 0; v < 4; ++v) {
-        const Vec& Vn = this->*Vn_of[v];
-        const double b = left_rhs<CheckedDiv>(at(rho, 0), at(u, 0), D, at(Vn, 0), at(Vn, 1), at(dz, 1), this->*left_of[v]);
-        at(this->*B_of[v], 0) = b;
+// Native vectors and C doubles; a zero divisor raises.
+struct CFlameSolverOpt::Store {
+    CFlameSolverOpt* s;
+    Ref& scratch;
+    using In = CheckedDiv;
+    using Out = CheckedDiv;
+    using Div = CheckedDiv;
+    using EndWatch = NoWatch;
+    using RowWatch = NoWatch;
+    using TermWatch = NoWatch;
+    static constexpr bool by_spacing = false;
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
+    double rho(Py_ssize_t i) const { return at(s->rho, i); }
+    double u(Py_ssize_t i) const { return at(s->u, i); }
+    double dz(Py_ssize_t i) const { return at(s->dz, i); }
+    double V(int v, Py_ssize_t i) const { return at(s->*Fd::Vn[v], i); }
+    double in_left(int v) const { return s->*Fd::left[v]; }
+    double in_right(int v) const { return s->*Fd::right[v]; }
+    void diag(Py_ssize_t i, double x) { at(s->diag, i) = x; }
+    void upper(Py_ssize_t i, double x) { at(s->upper, i) = x; }
+    void lower(Py_ssize_t i, double x) { at(s->lower, i) = x; }
+    void row(Py_ssize_t j, const Row& r) {
+        at(s->lower, j - 1) = r.lower;
+        at(s->diag, j) = r.diag;
+        at(s->upper, j) = r.upper;
     }
-    at(upper, 0) = 0.0;
-
-    // Right end: inlet or zero-gradient outlet.
-    D = evaluate(f, scratch, true);
-    if (boundary_type_right == 0) {
-        at(diag, f) = mdot_right;
-        for (int v = 0; v < 4; ++v) {
-            const Vec& Vn = this->*Vn_of[v];
-            const double b = right_inlet_rhs<CheckedDiv>(at(rho, f), at(rho, f - 1), at(u, f), D, at(Vn, f),
-                                                         at(Vn, f - 1), at(dz, f), this->*right_of[v]);
-            at(this->*B_of[v], f) = b;
-        }
-    } else {
-        at(diag, f) = outlet_diag<CheckedDiv>(at(rho, f), dt_);
-        for (int v = 0; v < 4; ++v)
-            at(this->*B_of[v], f) = outlet_rhs<CheckedDiv>(at(rho, f), dt_, at(this->*Vn_of[v], f - 1));
+    void B(int v, Py_ssize_t i, double x) { at(s->*Fd::B[v], i) = x; }
+    Ref rho_object(Py_ssize_t, double rho_j) const { return bind::py(rho_j); }
+    void B_object(int v, Py_ssize_t j, PyObject* x) { B(v, j, bind::as_double(x)); }
+    Ref source(int v) const { return source_of<CSootModel>(s->soot_model, v); }
+    void solves() { s->solves(); }
+    void advance() {
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = s->*Fd::Vn1[v];
     }
-    at(lower, f - 1) = 0.0;
-
-    // Interior points.
-    for (Py_ssize_t j = 1; j < n - 1; ++j) {
-        D = evaluate(j, scratch, true);
-        const Row r = interior_row<CheckedDiv>(at(rho, j), at(u, j), at(dz, j), at(dz, j + 1), D, dt_);
-        at(lower, j - 1) = r.lower;
-        at(diag, j) = r.diag;
-        at(upper, j) = r.upper;
-        for (int v = 0; v < 4; ++v) {
-            const double first = interior_rhs_old<CheckedDiv>(at(rho, j), dt_, at(this->*Vn_of[v], j));
-            const double rho_j = at(rho, j);
-            Ref S = source_of<CSootModel>(soot_model, v);
-            double b;
-            if (PyFloat_CheckExact(S.get())) {
-                b = first + rho_j * PyFloat_AS_DOUBLE(S.get());
-            } else {
-                // Any other number: the interpreter's rules decide.
-                Ref prod = Ref::steal(PyNumber_Multiply(bind::py(rho_j).get(), S.get()));
-                Ref sum = Ref::steal(PyNumber_Add(bind::py(first).get(), prod.get()));
-                b = bind::as_double(sum.get());
-            }
-            at(this->*B_of[v], j) = b;
-        }
-    }
-
-    solves();
-    print_step(k);
-    for (int v = 0; v < 4; ++v) this->*Vn_of[v] = this->*Vn1_of[v];
-}
+};
 
 void CFlameSolverOpt::solves() {
     if (bind::Class<CFlameSolverOpt>::overridden(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
             Ref a = bind::list_of(lower), b = bind::list_of(diag), c = bind::list_of(upper),
-                d = bind::list_of(this->*B_of[v]);
+                d = bind::list_of(this->*Fd::B[v]);
             Ref x = bind::call_method((PyObject*)this, n_solve_TDMA, a.get(), b.get(), c.get(), d.get());
-            bind::fill_from_iterable(this->*Vn1_of[v], x.get());
+            bind::fill_from_iterable(this->*Fd::Vn1[v], x.get());
         }
         return;
     }
-    // The four systems share one elimination; nothing here runs Python code.
+    // Nothing here runs Python code.
     bind::traced(spec(), MID_solve_TDMA, [&] {
-        Thomas<CheckedDiv> th;
-        bool eliminated = false;
-        std::vector<double> x, work;
-        for (int v = 0; v < 4; ++v) {
-            const Vec& d = this->*B_of[v];
-            const size_t nd = d.size();
-            if (nd == 0 || lower.size() + 1 < nd || upper.size() + 1 < nd || diag.size() < nd ||
-                (eliminated && nd != th.n)) {
-                x = thomas_checked<CheckedDiv>(lower, diag, upper, d, native_oob);
-            } else {
-                if (!eliminated) {
-                    th.eliminate(lower.data(), diag.data(), diag.size(), upper.data(), nd);
-                    eliminated = true;
-                }
-                th.solve(d.data(), x, work);
-            }
-            x.resize(nd);
-            (this->*Vn1_of[v]).assign(x.begin(), x.end());
-        }
+        four_solves<CheckedDiv, NoWatch>(
+            lower, diag, upper, [&](int v) -> const Vec& { return this->*Fd::B[v]; }, native_oob, [](auto run) { run(); },
+            [&](int v, std::vector<double>& x, size_t n) {
+                x.resize(n);
+                (this->*Fd::Vn1[v]).assign(x.begin(), x.end());
+            });
     });
 }
 
@@ -246,7 +174,7 @@ void CFlameSolverOpt::solve_impl() {
     const double dt_ = dt;
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) step(k, dt_, scratch);
+    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
 void CFlameSolverOpt::update_wdot_correction_impl() {

@@ -73,7 +73,7 @@ struct CFlameSolverOpt {
 
 private:
     void profiles();
-    void step(long k, double dt_, bind::Ref& scratch);
+    struct Store;  // its storage, for the marching
     double evaluate(Py_ssize_t i, bind::Ref& scratch, bool with_diffusion);
     void solves();
 };

@@ -18,6 +18,7 @@ struct Constants {
     static constexpr double R_const = 8.31446261815324;             // J/(mol K)
     static constexpr double R_cal_const = 1.987;                    // cal/(mol K)
     static constexpr double P_atm_const = 101325.0;                 // Pa
+    static constexpr double k_th_const = 0.538;                     // thermophoretic coefficient, free-molecular regime
     static constexpr double ln10_const = 2.302585092994046;
     static constexpr double one_sixth_const = 0.1666666666666667;   // a little above 1/6, as the rate formulas were fitted with
     static constexpr double two_thirds_const = 0.6666666666666667;
@@ -37,6 +38,7 @@ static_assert(std::bit_cast<uint64_t>(Constants::Pi_const) == 0x400921fb54411744
 static_assert(std::bit_cast<uint64_t>(Constants::R_const) == 0x4020a1013e8990be);
 static_assert(std::bit_cast<uint64_t>(Constants::R_cal_const) == 0x3fffcac083126e98);
 static_assert(std::bit_cast<uint64_t>(Constants::P_atm_const) == 0x40f8bcd000000000);
+static_assert(std::bit_cast<uint64_t>(Constants::k_th_const) == 0x3fe1374bc6a7ef9e);
 static_assert(std::bit_cast<uint64_t>(Constants::ln10_const) == 0x40026bb1bbb55516);
 static_assert(std::bit_cast<uint64_t>(Constants::one_sixth_const) == 0x3fc5555555555557);
 static_assert(std::bit_cast<uint64_t>(Constants::two_thirds_const) == 0x3fe5555555555556);

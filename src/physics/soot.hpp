@@ -198,6 +198,14 @@ inline double alpha_empirical(double T, double n_C) {
 
 // ------------------------------------------------------------ flames
 
+// Thermophoretic drift −k_th·(mu/(rho·T))·dT/dz at a point, from the backward
+// temperature difference.
+template <class Div>
+double point_drift(Div div, double k_th, double mu, double rho, double T, double T_prev, double dz) {
+    const double dT = T - T_prev;
+    return div(div(-(k_th * mu), rho * T) * dT, dz);
+}
+
 // Thermophoretic drift −k_th·(mu/(rho·T))·dT/dz at the face between points 1
 // and 0, at the face's means; `div` the first division, dz() read last.
 template <class Div, class Dz>

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "../binding/cls.hpp"
-#include "../binding/numpy.hpp"
 #include "../csootmodel/sootmodel.hpp"
+#include "../solvers/state.hpp"
 
 namespace pyrandel::pfr {
 
@@ -27,7 +27,7 @@ using bind::hstack;
 using bind::interp;
 using bind::np_pi;
 using bind::np_sum_product;
-using Layout = bind::StateVector;
+using Layout = solvers::StateVector;
 
 // ---------------------------------------------------------------- soot model
 

@@ -6,10 +6,9 @@
 // mean_MW, X, P, the diagonals, right sides, soot arrays and inflow values).
 #pragma once
 
-#include <optional>
 #include <vector>
 
-#include "flamecommon.hpp"
+#include "modelcalls.hpp"
 #include "../gas/sootgas.hpp"
 #include "../sootmodels/monodisperse.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
@@ -22,19 +21,6 @@ bind::Ref particle_model(S* s) {
     bind::Ref w = held_wrapper(s->soot, "soot_model");
     return as_wrapper(w)->soot_model.hold();
 }
-
-template <class S>
-struct Fields {
-    using A = bind::Array S::*;
-    static constexpr A B[4] = {&S::B_N_agg, &S::B_N_pri, &S::B_C_tot, &S::B_H_tot};
-    static constexpr A Vn[4] = {&S::N_agg_n, &S::N_pri_n, &S::C_tot_n, &S::H_tot_n};
-    static constexpr A Vn1[4] = {&S::N_agg_n1, &S::N_pri_n1, &S::C_tot_n1, &S::H_tot_n1};
-    static constexpr double S::* left[4] = {&S::N_agg_in_left, &S::N_pri_in_left, &S::C_tot_in_left,
-                                            &S::H_tot_in_left};
-    static constexpr double S::* right[4] = {&S::N_agg_in_right, &S::N_pri_in_right, &S::C_tot_in_right,
-                                             &S::H_tot_in_right};
-    static constexpr const char* B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
-};
 
 inline double elem(const bind::Array& a, Py_ssize_t i) { return bind::item(a.hold().get(), i); }
 
@@ -98,47 +84,25 @@ void end_rows(S* s, Py_ssize_t n) {
     put(s->lower.hold().get(), f - 1, 0.0, "lower");
 }
 
-// A new float64 array holding v.
-inline bind::Ref array_of(const std::vector<double>& v) {
-    bind::Ref a = bind::zeros((Py_ssize_t)v.size());
-    bind::Items it(a.get());
-    for (size_t i = 0; i < v.size(); ++i) it.set((Py_ssize_t)i, v[i]);
-    return a;
-}
-
-[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-}
-
-// The four solves of a step, in turn, each result a new array bound to its
-// V_n1 field. Systems of one length share one elimination (the same bits as
-// four separate eliminations); any other is solved on its own with every
-// index tested. `read(field, out)` gives an array's values as the solver's
-// tri-diagonal routine takes them.
-template <class Div, class S, class Read>
-void four_solves(S* s, Read read) {
+// The four solves of a step, each result a new array bound to its V_n1 field;
+// `read(field, out)` gives an array's values as the solver's tri-diagonal
+// routine takes them. A failure carries the solver's solve_TDMA.
+template <class S, class Read>
+void solve_all(S* s, Read read) {
     using Fd = Fields<S>;
-    std::vector<double> a, b, c;
-    read(s->lower, a);
-    read(s->diag, b);
-    read(s->upper, c);
-    std::optional<Thomas<Div>> th;
-    std::vector<double> d, x, work;
-    for (int v = 0; v < 4; ++v) {
-        read(s->*Fd::B[v], d);
-        const size_t n = d.size();
-        if (n > 0 && a.size() + 1 >= n && c.size() + 1 >= n && b.size() >= n) {
-            if (!th || th->n != n) {
-                th.emplace();
-                th->eliminate(a.data(), b.data(), b.size(), c.data(), n);
-            }
-            th->solve(d.data(), x, work);
-        } else {
-            x = thomas_checked<Div>(a, b, c, d, buffer_oob);
-        }
-        x.resize(n);
-        s->*Fd::Vn1[v] = array_of(x);
-    }
+    bind::propagate(S::py_name, "solve_TDMA", [&] {
+        std::vector<double> a, b, c, d;
+        read(s->lower, a);
+        read(s->diag, b);
+        read(s->upper, c);
+        four_solves<NumpyDiv, NoWatch>(
+            a, b, c, [&](int v) -> const std::vector<double>& { return read(s->*Fd::B[v], d), d; }, buffer_oob,
+            [](auto run) { run(); },
+            [&](int v, std::vector<double>& x, size_t n) {
+                x.resize(n);
+                s->*Fd::Vn1[v] = array_of(x);
+            });
+    });
 }
 
 // V_n = V_n1 * under + V_n * (1.0 - under), each a new array.

@@ -10,23 +10,7 @@ namespace pyrandel::flame::grid {
 
 using bind::Ref;
 
-inline bind::Name n_n_species("n_species"), n_P("P"), n_mean_molecular_weight_("mean_molecular_weight"),
-    n_zeros_("zeros");
-
-inline Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros_);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
-}
-
-// Any array's values as float64 (integer arrays are not truncated).
-inline void values_of(const bind::Array& f, std::vector<double>& out) {
-    Ref h = f.hold();
-    bind::Items it(h.get());
-    const Py_ssize_t n = it.size();
-    out.resize((size_t)n);
-    for (Py_ssize_t i = 0; i < n; ++i) out[(size_t)i] = it.get(i);
-}
+inline bind::Name n_P("P");
 
 template <class C>
 void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot) {
@@ -52,7 +36,7 @@ void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObje
     floors_into_inflow(s);
     s->under = 1.0;
     s->mdot_left = 0.0;
-    s->k_th = 0.538;
+    s->k_th = constants.k_th_const;
     s->mdot_right = 0.0;
     s->boundary_type_right = 0;
     s->create_matrix();
@@ -88,7 +72,7 @@ void interplote_from_flame(C* s) {
     s->T = interp_profile(g.get(), fl.get(), n_T);
     s->mu = interp_profile(g.get(), fl.get(), n_viscosity);
     {
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight_);
+        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
         Ref kmol = bind::py((int64_t)1000);
         Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
         s->mean_MW = interp_values(g.get(), fl.get(), per_mol.get());
@@ -206,7 +190,7 @@ void solve(C* s) {
         FpWatch fp;
         end_rows(s, n);
         for (Py_ssize_t i = 1; i < n - 1; ++i) Interior::row(s, i, dt, src);
-        bind::propagate(C::py_name, "solve_TDMA", [&] { four_solves<NumpyDiv>(s, values_of); });
+        solve_all(s, [](PyObject* f, std::vector<double>& out) { values_of(f, out); });
         fp.report();
         print_step(k);
         relax_all(s);

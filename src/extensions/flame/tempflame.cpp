@@ -3,7 +3,7 @@
 #include <climits>
 #include <optional>
 
-#include "flamecommon.hpp"
+#include "modelcalls.hpp"
 #include "../gas/sootgas.hpp"
 #include "../sootmodels/monodisperse.hpp"
 
@@ -19,29 +19,11 @@ BIND_TYPE_OBJECT(CTempFlameSolver)
 
 namespace {
 
-Name n_zeros("zeros");
-Name n_n_species("n_species");
+using Fd = Fields<C>;
+
 Name n_w_scrub_member("w_scrub");
 
-using ArrayMember = bind::Array C::*;
 using VecMember = bind::Vec<double> C::*;
-constexpr ArrayMember B_of[4] = {&C::B_N_agg, &C::B_N_pri, &C::B_C_tot, &C::B_H_tot};
-constexpr ArrayMember Vn_of[4] = {&C::N_agg_n, &C::N_pri_n, &C::C_tot_n, &C::H_tot_n};
-constexpr ArrayMember Vn1_of[4] = {&C::N_agg_n1, &C::N_pri_n1, &C::C_tot_n1, &C::H_tot_n1};
-constexpr double C::* left_of[4] = {&C::N_agg_in_left, &C::N_pri_in_left, &C::C_tot_in_left, &C::H_tot_in_left};
-constexpr double C::* right_of[4] = {&C::N_agg_in_right, &C::N_pri_in_right, &C::C_tot_in_right,
-                                     &C::H_tot_in_right};
-const char* const B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
-
-Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
-}
-
-[[noreturn]] void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-}
 
 // The contents of a buffer (None: empty).
 std::vector<double> values(bind::DoubleBuf& b) {
@@ -92,7 +74,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
         Ref ns = bind::getattr(Ref::borrow(soot_gas_).get(), n_n_species);
         n_species = bind::as_int(ns.get());
     }
-    P = 101325.0;
+    P = constants.P_atm_const;
     for (VecMember m : {&C::rho, &C::mu, &C::T, &C::u_th, &C::u_gas, &C::u}) (this->*m).resize((size_t)n);
     X = species_by_point_zeros(n_species, n_points);
     {
@@ -102,14 +84,14 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     upper = bind::zeros(n - 1);
     diag = bind::zeros(n);
     lower = bind::zeros(n - 1);
-    for (ArrayMember m : B_of) this->*m = bind::zeros(n);
+    for (auto m : Fd::B) this->*m = bind::zeros(n);
     Ref model = Ref::borrow(soot_model_);
     for (int v = 0; v < 4; ++v)
-        for (ArrayMember m : {Vn_of[v], Vn1_of[v]}) {
+        for (auto m : {Fd::Vn[v], Fd::Vn1[v]}) {
             Ref floor = bind::getattr(model.get(), *floor_names[v]);
             this->*m = ones_times(n, floor.get());
         }
-    for (auto in : {left_of, right_of})
+    for (auto in : {Fd::left, Fd::right})
         for (int v = 0; v < 4; ++v) {
             Ref floor = bind::getattr(model.get(), *floor_names[v]);
             this->*in[v] = bind::as_double(floor.get());
@@ -123,28 +105,7 @@ Ref C::get_grid() { return bind::list_of(z); }
 
 // ---------------------------------------------------------------- marching
 
-void C::profiles() {
-    const VecMember dest[4] = {&C::rho, &C::T, &C::mu, &C::u_gas};
-    PyObject* const* const src[4] = {&n_density.obj, &n_T.obj, &n_viscosity.obj, &n_velocity.obj};
-    for (int k = 0; k < 4; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref r = interp_profile(zl.get(), flame.hold().get(), *src[k]);
-        Ref l = bind::call_method(r.get(), n_tolist);
-        bind::fill_from_iterable(this->*dest[k], l.get());
-    }
-    const Py_ssize_t n = n_points;
-    for (Py_ssize_t j = 1; j < n; ++j)
-        u_th[j] = thermophoresis<CheckedDiv>(mu[j], rho[j], T[j], T[j - 1], dz[j]);
-    u_th[0] = u_th[1];
-    for (Py_ssize_t j = 0; j < n; ++j) u[j] = u_gas[j] + u_th[j];
-    for (Py_ssize_t k = 0; k < n_species; ++k) {
-        Ref zl = bind::list_of(z);
-        Ref row = interp_species(zl.get(), flame.hold().get(), k);
-        Ref x = X.hold();
-        require_float64(x.get(), "X");
-        set_row(x.get(), k, row.get());
-    }
-}
+void C::profiles() { native_profiles(this, true); }
 
 // The gas wrapper and the particle model at point i; each object is read from
 // its field at each call (a callback may replace it).
@@ -157,7 +118,7 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     CSootGas::held::update_transport(soot_gas);
     {
         double v[4];
-        for (int k = 0; k < 4; ++k) v[k] = bind::item((this->*Vn_of[k]).hold().get(), i);
+        for (int k = 0; k < 4; ++k) v[k] = bind::item((this->*Fd::Vn[k]).hold().get(), i);
         set_vars(soot_model, v, scratch);
     }
     CSootModelBase::held::update(soot_model);
@@ -166,78 +127,42 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     return bind::as_double(D.get());
 }
 
-void C::step(long k, double dt_, Ref& scratch) {
-    const Py_ssize_t n = n_points, f = n - 1;
-    auto V = [&](int v, Py_ssize_t i) { return bind::item((this->*Vn_of[v]).hold().get(), i); };
-    auto B = [&](int v, Py_ssize_t i, double x) { put((this->*B_of[v]).hold().get(), i, x, B_names[v]); };
-
-    // Left end: flux row with the left inlet mass flux.
-    double D = evaluate(0, scratch, true);
-    {
-        FpWatch fp;
-        put(diag.hold().get(), 0, mdot_left, "diag");
-        for (int v = 0; v < 4; ++v)
-            B(v, 0, left_rhs<NumpyDiv>(rho[0], u[0], D, V(v, 0), V(v, 1), dz[1], this->*left_of[v]));
-        put(upper.hold().get(), 0, 0.0, "upper");
-        fp.report();
+// Native profiles, the system and the soot values in NumPy arrays (float64
+// only); NumPy's arithmetic at the inlets, a zero divisor raising elsewhere.
+struct C::Store {
+    C* s;
+    Ref& scratch;
+    using In = NumpyDiv;
+    using Out = CheckedDiv;
+    using Div = CheckedDiv;
+    using EndWatch = FpWatch;
+    using RowWatch = NoWatch;
+    using TermWatch = FpWatch;
+    static constexpr bool by_spacing = true;
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
+    double rho(Py_ssize_t i) const { return s->rho[i]; }
+    double u(Py_ssize_t i) const { return s->u[i]; }
+    double dz(Py_ssize_t i) const { return s->dz[i]; }
+    double V(int v, Py_ssize_t i) const { return bind::item((s->*Fd::Vn[v]).hold().get(), i); }
+    double in_left(int v) const { return s->*Fd::left[v]; }
+    double in_right(int v) const { return s->*Fd::right[v]; }
+    void diag(Py_ssize_t i, double x) { put(s->diag.hold().get(), i, x, "diag"); }
+    void upper(Py_ssize_t i, double x) { put(s->upper.hold().get(), i, x, "upper"); }
+    void lower(Py_ssize_t i, double x) { put(s->lower.hold().get(), i, x, "lower"); }
+    void row(Py_ssize_t j, const Row& r) {
+        lower(j - 1, r.lower);
+        diag(j, r.diag);
+        upper(j, r.upper);
     }
-
-    // Right end: inlet or zero-gradient outlet.
-    D = evaluate(f, scratch, true);
-    {
-        FpWatch fp;
-        if (boundary_type_right == 0) {
-            put(diag.hold().get(), f, mdot_right, "diag");
-            for (int v = 0; v < 4; ++v)
-                B(v, f,
-                  right_inlet_rhs<NumpyDiv>(rho[f], rho[f - 1], u[f], D, V(v, f), V(v, f - 1), dz[f],
-                                            this->*right_of[v]));
-        } else {
-            put(diag.hold().get(), f, outlet_diag<CheckedDiv>(rho[f], dt_), "diag");
-            for (int v = 0; v < 4; ++v) {
-                const double r = outlet_diag<CheckedDiv>(rho[f], dt_);
-                B(v, f, r * V(v, f - 1));
-            }
-        }
-        put(lower.hold().get(), f - 1, 0.0, "lower");
-        fp.report();
+    void B(int v, Py_ssize_t i, double x) { put((s->*Fd::B[v]).hold().get(), i, x, Fd::B_names[v]); }
+    Ref rho_object(Py_ssize_t, double rho_j) const { return bind::py(rho_j); }
+    void B_object(int v, Py_ssize_t j, PyObject* x) { B(v, j, bind::as_double(x)); }
+    Ref source(int v) const { return source_of<CMonodisperseSootModel>(s->soot_model, v); }
+    void solves() { s->solves(); }
+    void advance() {
+        for (int v = 0; v < 4; ++v) s->*Fd::Vn[v] = (s->*Fd::Vn1[v]).hold();
     }
-
-    // Interior points.
-    for (Py_ssize_t j = 1; j < n - 1; ++j) {
-        D = evaluate(j, scratch, true);
-        const Row r = interior_row_div<CheckedDiv>(rho[j], u[j], dz[j], dz[j + 1], D, dt_);
-        put(lower.hold().get(), j - 1, r.lower, "lower");
-        put(diag.hold().get(), j, r.diag, "diag");
-        put(upper.hold().get(), j, r.upper, "upper");
-        for (int v = 0; v < 4; ++v) {
-            double first;
-            {
-                FpWatch fp;
-                first = interior_rhs_old<CheckedDiv>(rho[j], dt_, V(v, j));
-                fp.report();
-            }
-            const double rho_j = rho[j];
-            Ref S = source_of<CMonodisperseSootModel>(soot_model, v);
-            double b;
-            if (PyFloat_CheckExact(S.get())) {
-                FpWatch fp;
-                b = first + rho_j * PyFloat_AS_DOUBLE(S.get());
-                fp.report();
-            } else {
-                // Any other number: the interpreter's rules decide.
-                Ref prod = Ref::steal(PyNumber_Multiply(bind::py(rho_j).get(), S.get()));
-                Ref sum = Ref::steal(PyNumber_Add(bind::py(first).get(), prod.get()));
-                b = bind::as_double(sum.get());
-            }
-            B(v, j, b);
-        }
-    }
-
-    solves();
-    print_step(k);
-    for (int v = 0; v < 4; ++v) this->*Vn_of[v] = (this->*Vn1_of[v]).hold();
-}
+};
 
 // The four systems of a step share their three diagonals. Unless solve_TDMA is
 // overridden, they share one elimination too; where a solution array overlaps
@@ -246,23 +171,23 @@ void C::step(long k, double dt_, Ref& scratch) {
 void C::solves() {
     if (bind::Class<C>::overridden(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
-            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*B_of[v]).hold(),
-                x = (this->*Vn1_of[v]).hold();
+            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*Fd::B[v]).hold(),
+                x = (this->*Fd::Vn1[v]).hold();
             bind::call_method((PyObject*)this, n_solve_TDMA, a.get(), b.get(), c.get(), d.get(), x.get());
         }
         return;
     }
     auto one_by_one = [&] {
         for (int v = 0; v < 4; ++v) {
-            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*B_of[v]).hold(),
-                x = (this->*Vn1_of[v]).hold();
+            Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*Fd::B[v]).hold(),
+                x = (this->*Fd::Vn1[v]).hold();
             solve_TDMA_with(a.get(), b.get(), c.get(), d.get(), x.get());
         }
     };
     Ref held[11] = {lower.hold(), diag.hold(), upper.hold()};
     for (int v = 0; v < 4; ++v) {
-        held[3 + v] = (this->*B_of[v]).hold();
-        held[7 + v] = (this->*Vn1_of[v]).hold();
+        held[3 + v] = (this->*Fd::B[v]).hold();
+        held[7 + v] = (this->*Fd::Vn1[v]).hold();
     }
     std::optional<bind::DoubleBuf> buf[11];
     try {
@@ -282,14 +207,13 @@ void C::solves() {
         return one_by_one();
     }
     bind::traced(spec(), MID_solve_TDMA, [&] {
-        Thomas<CheckedDiv> th;
-        std::vector<double> a = values(*buf[0]), b = values(*buf[1]), c = values(*buf[2]), x, work;
-        th.eliminate(a.data(), b.data(), b.size(), c.data(), (size_t)n);
-        for (int v = 0; v < 4; ++v) {
-            std::vector<double> d = values(*buf[3 + v]);
-            th.solve(d.data(), x, work);
-            for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
-        }
+        std::vector<double> a = values(*buf[0]), b = values(*buf[1]), c = values(*buf[2]), d;
+        four_solves<CheckedDiv, NoWatch>(
+            a, b, c, [&](int v) -> const std::vector<double>& { return d = values(*buf[3 + v]); }, buffer_oob,
+            [](auto run) { run(); },
+            [&](int v, const std::vector<double>& x, size_t) {
+                for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
+            });
     });
 }
 
@@ -299,7 +223,7 @@ void C::solve_impl() {
     profiles();
     if (steps < 1) return;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) step(k, dt_, scratch);
+    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
 void C::update_w_scrub_impl() {

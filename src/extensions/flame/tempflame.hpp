@@ -54,7 +54,7 @@ struct CTempFlameSolver {
 private:
     void profiles();
     double evaluate(Py_ssize_t i, bind::Ref& scratch, bool with_diffusion);
-    void step(long k, double dt_, bind::Ref& scratch);
+    struct Store;  // its storage, for the marching
     void solves();
 };
 

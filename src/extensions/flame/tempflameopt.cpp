@@ -14,17 +14,6 @@ BIND_TYPE_OBJECT(CTempFlameSolverOpt)
 
 namespace {
 
-Name n_zeros("zeros");
-Name n_n_species("n_species");
-Name n_shape_("shape");
-Name n_mean_MW_profile("mean_molecular_weight");
-
-Ref species_by_point_zeros(int ns, int n) {
-    Ref f = bind::getattr(bind::np().get(), n_zeros);
-    Ref shape = bind::tuple_of({bind::py(ns).get(), bind::py(n).get()});
-    return bind::call(f.get(), shape.get());
-}
-
 // The values of a one-dimensional writable float64 buffer (None: none).
 void buffer_values(PyObject* o, std::vector<double>& out) {
     Ref h = Ref::borrow(o);
@@ -43,7 +32,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     soot.set(soot_);
     z = Ref::borrow(grid);
     {
-        Ref shape = bind::getattr(Ref::borrow(grid).get(), n_shape_);
+        Ref shape = bind::getattr(Ref::borrow(grid).get(), n_shape);
         Ref len = Ref::steal(PySequence_GetItem(shape.get(), 0));
         n_points = bind::as_int(len.get());
     }
@@ -69,13 +58,13 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
         Ref ns = bind::getattr(soot_gas.hold().get(), n_n_species);
         n_species = bind::as_int(ns.get());
     }
-    P = 101325.0;
+    P = constants.P_atm_const;
     {
         Ref fl = flame.hold(), zz = z.hold();
         rho = interp_profile(zz.get(), fl.get(), n_density);
         T = interp_profile(zz.get(), fl.get(), n_T);
         mu = interp_profile(zz.get(), fl.get(), n_viscosity);
-        Ref mw = bind::getattr(fl.get(), n_mean_MW_profile);
+        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
         Ref kmol = bind::py((int64_t)1000);
         Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
         mean_MW = interp_values(zz.get(), fl.get(), per_mol.get());
@@ -133,7 +122,7 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
     end_rows(this, n);
     for (Py_ssize_t i = 1; i < n - 1; ++i) {
         const double rho_i = elem(rho, i);
-        const Row r = interior_row_div<NumpyDiv>(rho_i, elem(u, i), elem(dz, i), elem(dz, i + 1), bind::at(D, i), dt_);
+        const Row r = interior_row<NumpyDiv, true>(rho_i, elem(u, i), elem(dz, i), elem(dz, i + 1), bind::at(D, i), dt_);
         put(lower.hold().get(), i - 1, r.lower, "lower");
         put(diag.hold().get(), i, r.diag, "diag");
         put(upper.hold().get(), i, r.upper, "upper");
@@ -143,11 +132,7 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
         }
     }
     fp.report();
-    bind::propagate(py_name, "solve_TDMA", [&] {
-        four_solves<NumpyDiv>(this, [](const bind::Array& f, std::vector<double>& out) {
-            buffer_values(f.get(), out);
-        });
-    });
+    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { buffer_values(f.get(), out); });
     print_step(k);
     relax_all(this);
 }

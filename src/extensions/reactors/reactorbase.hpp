@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "../../binding/cls.hpp"
-#include "../../binding/numpy.hpp"
+#include "../../solvers/state.hpp"
 
 namespace pyrandel {
 
@@ -123,7 +123,7 @@ using bind::same_size;
 using bind::set_entry;
 using bind::slice;
 using bind::sum_product;
-using Layout = bind::StateVector;
+using Layout = solvers::StateVector;
 
 // The state vector and the result array checked against the layout before
 // any work: every named offset inside both, the species block in order, and
