@@ -233,6 +233,11 @@ void Check::block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const {
                      end);
 }
 
+double Step::soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*)) {
+    Ref ws = m.w_scrub(), W = w.MW_array();
+    return sum(ws.get(), W.get());
+}
+
 // ----------------------------------------------------------- arithmetic
 
 Ref add(PyObject* a, PyObject* b) { return Ref::steal(PyNumber_Add(a, b)); }

@@ -125,6 +125,16 @@ using bind::slice;
 using bind::sum_product;
 using Layout = bind::StateVector;
 
+// Interpreter arithmetic on objects (NumPy arrays and their elements, floats).
+Ref add(PyObject* a, PyObject* b);
+Ref sub(PyObject* a, PyObject* b);
+Ref mul(PyObject* a, PyObject* b);
+Ref div(PyObject* a, PyObject* b);
+inline Ref f(double v) { return bind::py(v); }
+
+// `rho_offset`, an instance member read by attribute name.
+int64_t member_offset(PyObject* self, const bind::Opt& slot, bool exact);
+
 // The state vector and the result array checked against the layout before
 // any work: every named offset inside both, the species block in order, and
 // room for the soot block.
@@ -137,15 +147,103 @@ struct Check {
     void block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const;
 };
 
-// Interpreter arithmetic on objects (NumPy arrays and their elements, floats).
-Ref add(PyObject* a, PyObject* b);
-Ref sub(PyObject* a, PyObject* b);
-Ref mul(PyObject* a, PyObject* b);
-Ref div(PyObject* a, PyObject* b);
-inline Ref f(double v) { return bind::py(v); }
+// How every `derivatives` opens: the state vector held, the particle model
+// and the result array read, then the layout read once and checked before any
+// work (the density offset by attribute name where the reactor reads it so,
+// the reactor's other offsets, the temperature, the species and soot blocks).
+struct Offset {
+    const char* name;
+    int64_t v;
+};
+struct Step {
+    Ref held;
+    PyObject* y;
+    Model m;
+    Ref R;  // the result array
+    int64_t rho_offset = -1, T_offset = -1, Y_offset = -1, soot_offset = -1;
 
-// `rho_offset`, an instance member read by attribute name.
-int64_t member_offset(PyObject* self, const bind::Opt& slot, bool exact);
+    template <class C>
+    Step(C* self, PyObject* y_, std::initializer_list<Offset> named, const bind::Opt* rho_by_name = nullptr)
+        : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()) {
+        const int n_eqns = m.n_eqns();
+        if (rho_by_name) rho_offset = member_offset((PyObject*)self, *rho_by_name, Py_IS_TYPE(self, &C::type));
+        T_offset = self->T_offset, Y_offset = self->Y_offset, soot_offset = self->soot_offset;
+        Check c(y, R.get());
+        if (rho_by_name) c.offset("rho_offset", rho_offset);
+        for (const Offset& o : named) c.offset(o.name, o.v);
+        c.offset("T_offset", T_offset);
+        c.block(Y_offset, soot_offset, n_eqns);
+    }
+    // ṁ_soot = Σ_k ω̇_s,k·W_k (kg/(m3 s)), the gas mass soot takes up, by NumPy's
+    // sum of the products or by its dot product (they round differently).
+    double soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*));
+};
+
+// ----------------------------------------------------------------- balances
+
+// An operand of a balance's general route (an array, an element, a float):
+// its operators are NumPy's own arithmetic, through the interpreter. A balance
+// is written once over its number type and runs on doubles, element by
+// element, or on these, whole arrays at a time: one NumPy call per operation,
+// in the order the text states them.
+struct Num {
+    Ref r;
+    Num(Ref v) : r(std::move(v)) {}
+    Num(PyObject* o) : r(Ref::borrow(o)) {}
+    Num(double v) : r(bind::py(v)) {}
+    friend Num operator+(const Num& a, const Num& b) { return add(a.r.get(), b.r.get()); }
+    friend Num operator-(const Num& a, const Num& b) { return sub(a.r.get(), b.r.get()); }
+    friend Num operator*(const Num& a, const Num& b) { return mul(a.r.get(), b.r.get()); }
+    friend Num operator/(const Num& a, const Num& b) { return div(a.r.get(), b.r.get()); }
+};
+
+// A vector operand: the object, and its view when it is a plain float64 vector.
+struct Vector {
+    PyObject* o;
+    F64 v;
+    explicit Vector(const Ref& a) : o(a.get()), v(a.get()) {}
+};
+
+// Per operand kind: whether it can run element by element over n entries,
+// entry i, and the whole operand.
+inline bool fits(const Vector& a, Py_ssize_t n) { return a.v.ok() && a.v.size() == n; }
+inline bool fits(const Rates& a, Py_ssize_t n) { return a.ok() && a.size() == n; }
+inline bool fits(double, Py_ssize_t) { return true; }
+inline double at(const Vector& a, Py_ssize_t i) { return a.v[i]; }
+inline double at(const Rates& a, Py_ssize_t i) { return a[i]; }
+inline double at(double a, Py_ssize_t) { return a; }
+inline Num whole(const Vector& a) { return a.o; }
+inline Num whole(Rates& a) { return a.obj(); }
+inline double whole(double a) { return a; }
+
+// result[from:to] (to < 0: to the end) = balance(operands...). The route is
+// taken here: element by element on doubles when the result and every vector
+// operand are plain float64 vectors of the block's length (NumPy's
+// floating-point reports through FpWatch), else NumPy's arithmetic on the
+// whole operands and NumPy's slice assignment.
+template <class B, class... A>
+void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
+    F64 o(result, true);
+    const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
+    if (o.ok() && (fits(a, n) && ...)) {
+        bind::FpWatch fp;
+        for (Py_ssize_t i = 0; i < n; ++i) o[from + i] = balance(at(a, i)...);
+        fp.report();
+    } else {
+        assign(result, from, to, balance(whole(a)...).r.get());
+    }
+}
+
+// The species of a gas that gives mass to soot, along a plug flow (per dz) or
+// in a closed volume (per dt, with u = 1):
+//   dY_k/dz = ((ω̇_k + ω̇_s,k)·W_k − Y_k·ṁ_soot)/(ρu)
+// ω̇_k the gas and ω̇_s,k the scrubbing production rates (mol/(m3 s)), W_k the
+// molar masses (kg/mol), ṁ_soot as above.
+inline constexpr auto species_balance = [](auto wdot, auto wdot_s, auto W, auto Y, double mdot_soot, double rho_u) {
+    const auto produced = wdot + wdot_s;
+    const auto lost = Y * mdot_soot;
+    return (produced * W - lost) / rho_u;
+};
 
 // Where the soot block starts: `soot_gas.n_species + Y_offset`.
 int64_t soot_start(const bind::Typed<CSootGas>& soot_gas, int64_t Y_offset);
