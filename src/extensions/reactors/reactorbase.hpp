@@ -85,14 +85,16 @@ struct Gas {
 class Rates {
     Ref raw_, arr_;
     std::optional<bind::F64> view_;
-    const double* data_ = nullptr;
+    double* data_ = nullptr;
     Py_ssize_t n_ = 0;
 
 public:
     Rates(Gas& w, std::vector<double>& storage);
     bool ok() const { return view_ ? view_->ok() : true; }
     Py_ssize_t size() const { return view_ ? view_->size() : n_; }
-    double operator[](Py_ssize_t i) const { return view_ ? (*view_)[i] : data_[i]; }
+    bind::F64Span span() const {
+        return view_ ? view_->span() : bind::F64Span{reinterpret_cast<char*>(data_), n_, sizeof(double)};
+    }
     // The `w_array` object itself (made now when only its values were).
     PyObject* obj();
 };
@@ -204,34 +206,41 @@ struct Vector {
     explicit Vector(const Ref& a) : o(a.get()), v(a.get()) {}
 };
 
-// Per operand kind: whether it can run element by element over n entries,
-// entry i, and the whole operand.
+// Per operand kind: whether it can run element by element over n entries, its
+// entries (a span, read in place) and the whole operand.
 inline bool fits(const Vector& a, Py_ssize_t n) { return a.v.ok() && a.v.size() == n; }
 inline bool fits(const Rates& a, Py_ssize_t n) { return a.ok() && a.size() == n; }
 inline bool fits(double, Py_ssize_t) { return true; }
-inline double at(const Vector& a, Py_ssize_t i) { return a.v[i]; }
-inline double at(const Rates& a, Py_ssize_t i) { return a[i]; }
-inline double at(double a, Py_ssize_t) { return a; }
+inline bind::F64Span entries(const Vector& a) { return a.v.span(); }
+inline bind::F64Span entries(const Rates& a) { return a.span(); }
+inline double entries(double a) { return a; }
+inline double entry(const bind::F64Span& a, Py_ssize_t i) { return a[i]; }
+inline double entry(double a, Py_ssize_t) { return a; }
 inline Num whole(const Vector& a) { return a.o; }
 inline Num whole(Rates& a) { return a.obj(); }
 inline double whole(double a) { return a; }
 
+// The per-element route on values held here (no store into the result can
+// change them); NumPy's floating-point reports through FpWatch.
+template <class B, class... V>
+void each(bind::F64Span o, Py_ssize_t from, Py_ssize_t n, B balance, V... v) {
+    bind::FpWatch fp;
+    for (Py_ssize_t i = 0; i < n; ++i) o[from + i] = balance(entry(v, i)...);
+    fp.report();
+}
+
 // result[from:to] (to < 0: to the end) = balance(operands...). The route is
 // taken here: element by element on doubles when the result and every vector
-// operand are plain float64 vectors of the block's length (NumPy's
-// floating-point reports through FpWatch), else NumPy's arithmetic on the
-// whole operands and NumPy's slice assignment.
+// operand are plain float64 vectors of the block's length, else NumPy's
+// arithmetic on the whole operands and NumPy's slice assignment.
 template <class B, class... A>
 void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
     F64 o(result, true);
     const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
-    if (o.ok() && (fits(a, n) && ...)) {
-        bind::FpWatch fp;
-        for (Py_ssize_t i = 0; i < n; ++i) o[from + i] = balance(at(a, i)...);
-        fp.report();
-    } else {
+    if (o.ok() && (fits(a, n) && ...))
+        each(o.span(), from, n, balance, entries(a)...);
+    else
         assign(result, from, to, balance(whole(a)...).r.get());
-    }
 }
 
 // The species of a gas that gives mass to soot, along a plug flow (per dz) or
