@@ -60,7 +60,8 @@ Ref CConstUVSoot::derivatives_impl(double t, bind::NDArray yarg) {
              mdot_soot, rho_gas);
     }
     if (mode == ENERGY_EQUATION) {
-        // The internal-energy balance of the closed volume (W/kg of gas).
+        // The internal-energy balance of the closed volume (W/kg of gas),
+        //   ρ·c_v·dT/dt = −Σ_k u_k·(ω̇_k + ω̇_s,k) + ṁ_soot·φ·u
         Ref umol = w.u_mol_array(), wa = w.w_array(), ws = s.m.w_scrub();
         Ref wsum = add(wa.get(), ws.get());
         const double sum = sum_product(umol.get(), wsum.get());

@@ -73,7 +73,8 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
              Vector(W), inv_tau, inv_rho);
     }
     if (mode == ENERGY_EQUATION) {
-        // The energy balance per kg of gas (W/kg): inflow, production and heat input.
+        // The energy balance per kg of gas (W/kg): inflow, production and heat input,
+        //   c_p·dT/dt = (h* − h)/τ − Σ_k (Y*_k − Y_k)·h_k/W_k/τ − Σ_k h_k·(ω̇_k + ω̇_s,k)/ρ + Q̇/(Vρ)
         Ref hm = w.h_mass_total();
         const double h = bind::as_double(hm.get());
         Ref hmol = w.h_mol_array(), mw = w.MW_array();

@@ -121,7 +121,6 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from);
 using bind::assign;
 using bind::F64;
 using bind::np_dot;
-using bind::same_size;
 using bind::set_entry;
 using bind::slice;
 using bind::sum_product;
@@ -132,50 +131,33 @@ Ref add(PyObject* a, PyObject* b);
 Ref sub(PyObject* a, PyObject* b);
 Ref mul(PyObject* a, PyObject* b);
 Ref div(PyObject* a, PyObject* b);
-inline Ref f(double v) { return bind::py(v); }
 
 // `rho_offset`, an instance member read by attribute name.
 int64_t member_offset(PyObject* self, const bind::Opt& slot, bool exact);
 
-// The state vector and the result array checked against the layout before
-// any work: every named offset inside both, the species block in order, and
-// room for the soot block.
-struct Check {
-    PyObject* y;
-    PyObject* r;
-    Py_ssize_t ny, nr;
-    Check(PyObject* y, PyObject* result);
-    void offset(const char* name, int64_t v) const;
-    void block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const;
-};
-
 // How every `derivatives` opens: the state vector held, the particle model
-// and the result array read, then the layout read once and checked before any
-// work (the density offset by attribute name where the reactor reads it so,
-// the reactor's other offsets, the temperature, the species and soot blocks).
-struct Offset {
-    const char* name;
-    int64_t v;
-};
+// and the result array read, the layout read once (the density offset by
+// attribute name where the reactor reads it so) and checked against both
+// before any work: every named offset inside both, the species block in
+// order, room for the soot block.
 struct Step {
     Ref held;
     PyObject* y;
     Model m;
     Ref R;  // the result array
-    int64_t rho_offset = -1, T_offset = -1, Y_offset = -1, soot_offset = -1;
+    int n_eqns;
+    int64_t rho_offset, T_offset, Y_offset, soot_offset;
 
     template <class C>
-    Step(C* self, PyObject* y_, std::initializer_list<Offset> named, const bind::Opt* rho_by_name = nullptr)
-        : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()) {
-        const int n_eqns = m.n_eqns();
-        if (rho_by_name) rho_offset = member_offset((PyObject*)self, *rho_by_name, Py_IS_TYPE(self, &C::type));
-        T_offset = self->T_offset, Y_offset = self->Y_offset, soot_offset = self->soot_offset;
-        Check c(y, R.get());
-        if (rho_by_name) c.offset("rho_offset", rho_offset);
-        for (const Offset& o : named) c.offset(o.name, o.v);
-        c.offset("T_offset", T_offset);
-        c.block(Y_offset, soot_offset, n_eqns);
+    Step(C* self, PyObject* y_, std::initializer_list<std::pair<const char*, int64_t>> named,
+         const bind::Opt* rho_by_name = nullptr)
+        : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()), n_eqns(m.n_eqns()),
+          rho_offset(rho_by_name ? member_offset((PyObject*)self, *rho_by_name, Py_IS_TYPE(self, &C::type)) : -1),
+          T_offset(self->T_offset), Y_offset(self->Y_offset), soot_offset(self->soot_offset) {
+        check(named, rho_by_name);
     }
+    void check(std::initializer_list<std::pair<const char*, int64_t>> named, bool rho) const;
+
     // ṁ_soot = Σ_k ω̇_s,k·W_k (kg/(m3 s)), the gas mass soot takes up, by NumPy's
     // sum of the products or by its dot product (they round differently).
     double soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*));
