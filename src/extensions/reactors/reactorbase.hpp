@@ -169,7 +169,9 @@ struct Step {
 // its operators are NumPy's own arithmetic, through the interpreter. A balance
 // is written once over its number type and runs on doubles, element by
 // element, or on these, whole arrays at a time: one NumPy call per operation,
-// in the order the text states them.
+// in the order the text states them. C++ leaves open which operand of an
+// operator is computed first, so where both are operations the text names
+// the first one as a value of its own.
 struct Num {
     Ref r;
     Num(Ref v) : r(std::move(v)) {}
