@@ -199,32 +199,40 @@ inline bind::F64Span entries(const Vector& a) { return a.v.span(); }
 inline bind::F64Span entries(const Rates& a) { return a.span(); }
 inline double entries(double a) { return a; }
 inline double entry(const bind::F64Span& a, Py_ssize_t i) { return a[i]; }
+inline double entry(const double* a, Py_ssize_t i) { return a[i]; }
 inline double entry(double a, Py_ssize_t) { return a; }
+inline bool packed(const bind::F64Span& a) { return a.stride == sizeof(double); }
+inline bool packed(double) { return true; }
+inline const double* packed_values(const bind::F64Span& a) { return reinterpret_cast<const double*>(a.data); }
+inline double packed_values(double a) { return a; }
 inline Num whole(const Vector& a) { return a.o; }
 inline Num whole(Rates& a) { return a.obj(); }
 inline double whole(double a) { return a; }
 
-// The per-element route on values held here (no store into the result can
-// change them); NumPy's floating-point reports through FpWatch.
-template <class B, class... V>
-void each(bind::F64Span o, Py_ssize_t from, Py_ssize_t n, B balance, V... v) {
-    bind::FpWatch fp;
-    for (Py_ssize_t i = 0; i < n; ++i) o[from + i] = balance(entry(v, i)...);
-    fp.report();
+// The per-element loop, on values held here: no store into the result can
+// change them.
+template <class O, class B, class... V>
+void each(O out, Py_ssize_t n, B balance, V... v) {
+    for (Py_ssize_t i = 0; i < n; ++i) out[i] = balance(entry(v, i)...);
 }
 
 // result[from:to] (to < 0: to the end) = balance(operands...). The route is
 // taken here: element by element on doubles when the result and every vector
-// operand are plain float64 vectors of the block's length, else NumPy's
-// arithmetic on the whole operands and NumPy's slice assignment.
+// operand are plain float64 vectors of the block's length (on packed doubles
+// when all are contiguous; NumPy's floating-point reports through FpWatch),
+// else NumPy's arithmetic on the whole operands and NumPy's slice assignment.
 template <class B, class... A>
 void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
     F64 o(result, true);
     const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
-    if (o.ok() && (fits(a, n) && ...))
-        each(o.span(), from, n, balance, entries(a)...);
+    if (!o.ok() || !(fits(a, n) && ...)) return assign(result, from, to, balance(whole(a)...).r.get());
+    bind::FpWatch fp;
+    const bind::F64Span block{o.span().data + from * o.span().stride, n, o.span().stride};
+    if (packed(block) && (packed(entries(a)) && ...))
+        each(reinterpret_cast<double*>(block.data), n, balance, packed_values(entries(a))...);
     else
-        assign(result, from, to, balance(whole(a)...).r.get());
+        each(block, n, balance, entries(a)...);
+    fp.report();
 }
 
 // The species of a gas that gives mass to soot, along a plug flow (per dz) or
