@@ -551,6 +551,23 @@ def test_general_route_is_numpys_arithmetic_in_the_balances_order(mod, cls):
     np.testing.assert_array_equal(results[0], results[1])
 
 
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_strided_state_vector_gives_the_bits_of_a_packed_one(mod, cls):
+    gas = pah_gas()
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    results = []
+    for state in (y, np.repeat(y, 2)[::2]):
+        r, sg, sw, _ = build(mod, cls, gas)
+        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
+        if cls == "CPSRSoot":
+            sg.update_thermo_TPUY(1800.0, P0, gas.Y)
+            r.set_star()
+            r.phy_restime = 1e-3
+        results.append(r.derivatives(0.0, state).copy())
+    np.testing.assert_array_equal(results[0], results[1])
+
+
 # ------------------------------------------------------------ hostile state vectors
 
 HOSTILE = """
