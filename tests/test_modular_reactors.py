@@ -469,6 +469,105 @@ def test_own_paths_equal_the_paths_by_name(mod, cls, factor):
     np.testing.assert_array_equal(results[0], results[1])
 
 
+class Logged(np.ndarray):
+    """An array that logs NumPy's arithmetic on it as 'a*b=r3': operands by tag (another array 'arr', a
+    float 'x'), each result tagged r1, r2, ... in the order the operations run."""
+
+    log = []
+
+    def __array_finalize__(self, obj):
+        self.tag = getattr(obj, "tag", "arr")
+
+    @staticmethod
+    def of(a, tag):
+        v = np.asarray(a).view(Logged)
+        v.tag = tag
+        return v
+
+    def _op(self, sym, other, ufunc, reflected=False):
+        names = [self.tag, getattr(other, "tag", "arr") if isinstance(other, np.ndarray) else "x"]
+        args = [np.asarray(self), np.asarray(other) if isinstance(other, np.ndarray) else other]
+        if reflected:
+            names.reverse(), args.reverse()
+        out = Logged.of(ufunc(*args), f"r{len(Logged.log) + 1}")
+        Logged.log.append(f"{names[0]}{sym}{names[1]}={out.tag}")
+        return out
+
+
+for _sym, _name, _ufunc in [("+", "add", np.add), ("-", "sub", np.subtract), ("*", "mul", np.multiply),
+                            ("/", "truediv", np.true_divide)]:
+    setattr(Logged, f"__{_name}__", lambda s, o, _s=_sym, _u=_ufunc: s._op(_s, o, _u))
+    setattr(Logged, f"__r{_name}__", lambda s, o, _s=_sym, _u=_ufunc: s._op(_s, o, _u, True))
+
+# NumPy's operations of the general route, in order: the scrubbed mass (np.sum of the product), the
+# species balance, the soot balance.
+GENERAL_ROUTE = {
+    "CPFRSoot": ["arr*W=r1", "wdot+arr=r2", "y*x=r3", "r2*W=r4", "r4-r3=r5", "r5/x=r6",
+                 "src/x=r7", "S*x=r8", "r8/x=r9", "r7-r9=r10"],
+    "CPSRSoot": ["Y*-y=r1", "x*r1=r2", "wdot+arr=r3", "x*r3=r4", "r4*W=r5", "r2+r5=r6",
+                 "S*-S=r7", "x*r7=r8", "r8+src=r9"],
+    "CConstUVSoot": ["arr*W=r1", "wdot+arr=r2", "y*x=r3", "r2*W=r4", "r4-r3=r5", "r5/x=r6",
+                     "S*x=r7", "r7/x=r8", "src-r8=r9"],
+}
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_general_route_is_numpys_arithmetic_in_the_balances_order(mod, cls):
+    """Arrays NumPy must handle itself (here subclasses) take each balance through NumPy's operators, one
+    per operation in the order of the equation, and give the bits of the element-by-element route."""
+
+    class Gas(mod.CSootGas):
+        w_array = property(lambda self: Logged.of(mod.CSootGas.w_array.__get__(self), "wdot"))
+        MW_array = property(lambda self: Logged.of(mod.CSootGas.MW_array.__get__(self), "W"))
+        Y_array = property(lambda self: Logged.of(mod.CSootGas.Y_array.__get__(self), "Y*"))
+
+    class Model(mod.CMonodisperseSootModel):
+        def min_array(self):
+            return Logged.of(super().min_array(), "S*")
+
+    gas = pah_gas()
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    results = []
+    for logged in (False, True):
+        sg, sw, model = graph(mod, gas, model_cls=Model if logged else "CMonodisperseSootModel")
+        if logged:
+            sw.soot_gas = sg = Gas(gas)
+            sg.update_MWs(np.asarray(gas.molecular_weights) / 1000.0)
+            sg.set_species_indices({n: i for i, n in enumerate(gas.species_names)})
+        r = getattr(mod, cls)(sg)
+        r.set_soot_wrapper(sw)
+        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
+        if cls == "CPSRSoot":
+            sg.update_thermo_TPUY(1800.0, P0, gas.Y)
+            r.set_star()
+            r.phy_restime = 1e-3
+        if logged:
+            r.soot_array, r.source_term_array = Logged.of(np.zeros(4), "S"), Logged.of(np.zeros(4), "src")
+            y = Logged.of(y, "y")  # its slice of mass fractions too
+        Logged.log.clear()
+        results.append(np.array(r.derivatives(0.0, y)))
+    assert Logged.log == GENERAL_ROUTE[cls]
+    np.testing.assert_array_equal(results[0], results[1])
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_strided_state_vector_gives_the_bits_of_a_packed_one(mod, cls):
+    gas = pah_gas()
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    results = []
+    for state in (y, np.repeat(y, 2)[::2]):
+        r, sg, sw, _ = build(mod, cls, gas)
+        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
+        if cls == "CPSRSoot":
+            sg.update_thermo_TPUY(1800.0, P0, gas.Y)
+            r.set_star()
+            r.phy_restime = 1e-3
+        results.append(r.derivatives(0.0, state).copy())
+    np.testing.assert_array_equal(results[0], results[1])
+
+
 # ------------------------------------------------------------ hostile state vectors
 
 HOSTILE = """

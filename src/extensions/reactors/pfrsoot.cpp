@@ -40,24 +40,22 @@ void CPFRSoot::init_impl(PyObject* g) {
 
 void CPFRSoot::set_mdot_impl(double v) { mdot = v; }
 
+namespace {
+
+// The soot variables along the plug flow: dS/dz = S_src/u − S·ṁ_soot/(ρu).
+constexpr auto soot_balance = [](auto src, auto S, double u, double mdot_soot, double rho_u) {
+    const auto formed = src / u;
+    return formed - S * mdot_soot / rho_u;
+};
+
+}  // namespace
+
 Ref CPFRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
-    PyObject* y = yarg.o;
-    Ref hold_y = Ref::borrow(y);
-    Model m(soot_wrapper);
-    Ref R = combined_dy_dz.hold();
-    // The layout is checked, and kept, before any work.
-    const int N = m.n_eqns();
-    const int64_t oR = restime_offset, oU = rhou_offset, oT = T_offset, oY = Y_offset, oS = soot_offset;
-    {
-        Check c(y, R.get());
-        c.offset("restime_offset", oR);
-        c.offset("rhou_offset", oU);
-        c.offset("T_offset", oT);
-        c.block(oY, oS, N);
-    }
+    const int64_t oR = restime_offset, oU = rhou_offset;
+    Step s(this, yarg.o, {{"restime_offset", oR}, {"rhou_offset", oU}});
     Gas w(soot_gas, "update_thermo_TPUY");
-    rx::Layout L(y);
+    Layout L(s.y);
 
     z = t;
     restime = L.at(oR);
@@ -65,60 +63,37 @@ Ref CPFRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     switch (temperature_solver) {
         case PROFILE_LENGTH: T = vtab->get_temperature_from_profile(this, z); break;
         case PROFILE_TIME: T = vtab->get_temperature_from_profile(this, restime); break;
-        case ENERGY_EQUATION: T = L.at(oT); break;
+        case ENERGY_EQUATION: T = L.at(s.T_offset); break;
         default: break;
     }
-    Ref Ys = slice(y, oY, oS);
-    w.update_thermo_TPUY(T, P, Ys.get());
+    Ref Y = slice(s.y, s.Y_offset, s.soot_offset);
+    w.update_thermo_TPUY(T, P, Y.get());
     w.update_transport();
-    set_vars_from(m.get(), y, oS);
-    CSootModelBase::held::update(m.get());
-    Mono::held::update_w_scrub(m.get());
+    set_vars_from(s.m.get(), s.y, s.soot_offset);
+    CSootModelBase::held::update(s.m.get());
+    Mono::held::update_w_scrub(s.m.get());
     rho = bind::as_double(w.rho().get());
-    {
-        Ref ws = m.w_scrub(), mw = w.MW_array();
-        removed_gas_mass = sum_product(ws.get(), mw.get());
-    }
-    phi = CSootModelBase::held::volume_fraction(m.get());
+    removed_gas_mass = s.soot_mass_uptake(w, sum_product);
+    phi = CSootModelBase::held::volume_fraction(s.m.get());
+    // u = ρu/((1 − φ)ρ): the gas velocity, the soot taking its volume share.
     u = L.div(oU, (1.0 - phi) * rho);
-    set_entry(R.get(), oR, bind::fdiv(1.0, u));
-    set_entry(R.get(), oU, removed_gas_mass);
+    set_entry(s.R.get(), oR, bind::fdiv(1.0, u));
+    set_entry(s.R.get(), oU, removed_gas_mass);
 
-    const double removed = removed_gas_mass, rho_u = rho * u;
+    const double mdot_soot = removed_gas_mass, rho_u = rho * u;
     {
-        Rates a(w, rates_);
-        Ref ws = m.w_scrub(), mw = w.MW_array();
-        F64 s(ws.get()), M(mw.get()), Y(Ys.get()), o(R.get(), true);
-        const Py_ssize_t n = oS - oY;
-        if (o.ok() && a.ok() && a.size() == n && same_size({&s, &M, &Y}, n)) {
-            bind::FpWatch fp;
-            for (Py_ssize_t i = 0; i < n; ++i) o[oY + i] = ((a[i] + s[i]) * M[i] - Y[i] * removed) / rho_u;
-            fp.report();
-        } else {
-            Ref sum = add(a.obj(), ws.get());
-            Ref num = sub(mul(sum.get(), mw.get()).get(), mul(Ys.get(), f(removed).get()).get());
-            assign(R.get(), oY, oS, div(num.get(), f(rho_u).get()).get());
-        }
+        Rates wdot(w, rates_);
+        Ref wdot_s = s.m.w_scrub(), W = w.MW_array();
+        fill(s.R.get(), s.Y_offset, s.soot_offset, species_balance, wdot, Vector(wdot_s), Vector(W), Vector(Y),
+             mdot_soot, rho_u);
     }
-    set_entry(R.get(), oT, 0.0);
+    set_entry(s.R.get(), s.T_offset, 0.0);
 
-    Ref sa = soot_array.hold(), src = source_term_array.hold();
-    Mono::held::fill_soot_array(m.get(), sa.get());
-    Mono::held::fill_source_term_array(m.get(), src.get());
-    {
-        F64 S(src.get()), A(sa.get()), o(R.get(), true);
-        const Py_ssize_t n = o.ok() ? o.size() - oS : -1;
-        if (o.ok() && same_size({&S, &A}, n)) {
-            bind::FpWatch fp;
-            for (Py_ssize_t i = 0; i < n; ++i) o[oS + i] = S[i] / u - A[i] * removed / rho_u;
-            fp.report();
-        } else {
-            Ref lhs = div(src.get(), f(u).get());
-            Ref rhs = div(mul(sa.get(), f(removed).get()).get(), f(rho_u).get());
-            assign(R.get(), oS, -1, sub(lhs.get(), rhs.get()).get());
-        }
-    }
-    return R;
+    Ref S = soot_array.hold(), src = source_term_array.hold();
+    Mono::held::fill_soot_array(s.m.get(), S.get());
+    Mono::held::fill_source_term_array(s.m.get(), src.get());
+    fill(s.R.get(), s.soot_offset, -1, soot_balance, Vector(src), Vector(S), u, mdot_soot, rho_u);
+    return s.R;
 }
 
 namespace {

@@ -206,22 +206,21 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from) {
 
 // ---------------------------------------------------------- state vector
 
-Check::Check(PyObject* y_, PyObject* result) : y(y_), r(result), ny(0), nr(0) {
-    ny = bind::length(y);
-    if (r == Py_None) bind::raise(PyExc_TypeError, "'NoneType' object does not support item assignment");
-    nr = bind::length(r);
-}
-
-void Check::offset(const char* name, int64_t v) const {
-    if (v < 0 || v >= ny)
-        bind::raisef(PyExc_IndexError, "%s = %lld lies outside the state vector of length %zd", name, (long long)v,
-                     ny);
-    if (v >= nr)
-        bind::raisef(PyExc_IndexError, "%s = %lld lies outside the result array of length %zd", name, (long long)v,
-                     nr);
-}
-
-void Check::block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const {
+void Step::check(std::initializer_list<std::pair<const char*, int64_t>> named, bool rho) const {
+    const Py_ssize_t ny = bind::length(y);
+    if (R.get() == Py_None) bind::raise(PyExc_TypeError, "'NoneType' object does not support item assignment");
+    const Py_ssize_t nr = bind::length(R.get());
+    auto offset = [&](const char* name, int64_t v) {
+        if (v < 0 || v >= ny)
+            bind::raisef(PyExc_IndexError, "%s = %lld lies outside the state vector of length %zd", name,
+                         (long long)v, ny);
+        if (v >= nr)
+            bind::raisef(PyExc_IndexError, "%s = %lld lies outside the result array of length %zd", name,
+                         (long long)v, nr);
+    };
+    if (rho) offset("rho_offset", rho_offset);
+    for (auto [name, v] : named) offset(name, v);
+    offset("T_offset", T_offset);
     if (Y_offset < 0 || soot_offset < Y_offset)
         bind::raisef(PyExc_IndexError, "species block from Y_offset = %lld to soot_offset = %lld is empty or reversed",
                      (long long)Y_offset, (long long)soot_offset);
@@ -231,6 +230,11 @@ void Check::block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const {
     if (end > nr)
         bind::raisef(PyExc_IndexError, "result array of length %zd is shorter than soot_offset + n_eqns = %lld", nr,
                      end);
+}
+
+double Step::soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*)) {
+    Ref ws = m.w_scrub(), W = w.MW_array();
+    return sum(ws.get(), W.get());
 }
 
 // ----------------------------------------------------------- arithmetic

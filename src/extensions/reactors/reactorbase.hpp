@@ -85,14 +85,16 @@ struct Gas {
 class Rates {
     Ref raw_, arr_;
     std::optional<bind::F64> view_;
-    const double* data_ = nullptr;
+    double* data_ = nullptr;
     Py_ssize_t n_ = 0;
 
 public:
     Rates(Gas& w, std::vector<double>& storage);
     bool ok() const { return view_ ? view_->ok() : true; }
     Py_ssize_t size() const { return view_ ? view_->size() : n_; }
-    double operator[](Py_ssize_t i) const { return view_ ? (*view_)[i] : data_[i]; }
+    bind::F64Span span() const {
+        return view_ ? view_->span() : bind::F64Span{reinterpret_cast<char*>(data_), n_, sizeof(double)};
+    }
     // The `w_array` object itself (made now when only its values were).
     PyObject* obj();
 };
@@ -119,33 +121,130 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from);
 using bind::assign;
 using bind::F64;
 using bind::np_dot;
-using bind::same_size;
 using bind::set_entry;
 using bind::slice;
 using bind::sum_product;
 using Layout = solvers::StateVector;
-
-// The state vector and the result array checked against the layout before
-// any work: every named offset inside both, the species block in order, and
-// room for the soot block.
-struct Check {
-    PyObject* y;
-    PyObject* r;
-    Py_ssize_t ny, nr;
-    Check(PyObject* y, PyObject* result);
-    void offset(const char* name, int64_t v) const;
-    void block(int64_t Y_offset, int64_t soot_offset, int n_eqns) const;
-};
 
 // Interpreter arithmetic on objects (NumPy arrays and their elements, floats).
 Ref add(PyObject* a, PyObject* b);
 Ref sub(PyObject* a, PyObject* b);
 Ref mul(PyObject* a, PyObject* b);
 Ref div(PyObject* a, PyObject* b);
-inline Ref f(double v) { return bind::py(v); }
 
 // `rho_offset`, an instance member read by attribute name.
 int64_t member_offset(PyObject* self, const bind::Opt& slot, bool exact);
+
+// How every `derivatives` opens: the state vector held, the particle model
+// and the result array read, the layout read once (the density offset by
+// attribute name where the reactor reads it so) and checked against both
+// before any work: every named offset inside both, the species block in
+// order, room for the soot block.
+struct Step {
+    Ref held;
+    PyObject* y;
+    Model m;
+    Ref R;  // the result array
+    int n_eqns;
+    int64_t rho_offset, T_offset, Y_offset, soot_offset;
+
+    template <class C>
+    Step(C* self, PyObject* y_, std::initializer_list<std::pair<const char*, int64_t>> named,
+         const bind::Opt* rho_by_name = nullptr)
+        : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()), n_eqns(m.n_eqns()),
+          rho_offset(rho_by_name ? member_offset((PyObject*)self, *rho_by_name, Py_IS_TYPE(self, &C::type)) : -1),
+          T_offset(self->T_offset), Y_offset(self->Y_offset), soot_offset(self->soot_offset) {
+        check(named, rho_by_name);
+    }
+    void check(std::initializer_list<std::pair<const char*, int64_t>> named, bool rho) const;
+
+    // ṁ_soot = Σ_k ω̇_s,k·W_k (kg/(m3 s)), the gas mass soot takes up, by NumPy's
+    // sum of the products or by its dot product (they round differently).
+    double soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*));
+};
+
+// ----------------------------------------------------------------- balances
+
+// An operand of a balance's general route (an array, an element, a float):
+// its operators are NumPy's own arithmetic, through the interpreter. A balance
+// is written once over its number type and runs on doubles, element by
+// element, or on these, whole arrays at a time: one NumPy call per operation,
+// in the order the text states them. C++ leaves open which operand of an
+// operator is computed first, so where both are operations the text names
+// the first one as a value of its own.
+struct Num {
+    Ref r;
+    Num(Ref v) : r(std::move(v)) {}
+    Num(PyObject* o) : r(Ref::borrow(o)) {}
+    Num(double v) : r(bind::py(v)) {}
+    friend Num operator+(const Num& a, const Num& b) { return add(a.r.get(), b.r.get()); }
+    friend Num operator-(const Num& a, const Num& b) { return sub(a.r.get(), b.r.get()); }
+    friend Num operator*(const Num& a, const Num& b) { return mul(a.r.get(), b.r.get()); }
+    friend Num operator/(const Num& a, const Num& b) { return div(a.r.get(), b.r.get()); }
+};
+
+// A vector operand: the object, and its view when it is a plain float64 vector.
+struct Vector {
+    PyObject* o;
+    F64 v;
+    explicit Vector(const Ref& a) : o(a.get()), v(a.get()) {}
+};
+
+// Per operand kind: whether it can run element by element over n entries, its
+// entries (a span, read in place) and the whole operand.
+inline bool fits(const Vector& a, Py_ssize_t n) { return a.v.ok() && a.v.size() == n; }
+inline bool fits(const Rates& a, Py_ssize_t n) { return a.ok() && a.size() == n; }
+inline bool fits(double, Py_ssize_t) { return true; }
+inline bind::F64Span entries(const Vector& a) { return a.v.span(); }
+inline bind::F64Span entries(const Rates& a) { return a.span(); }
+inline double entries(double a) { return a; }
+inline double entry(const bind::F64Span& a, Py_ssize_t i) { return a[i]; }
+inline double entry(const double* a, Py_ssize_t i) { return a[i]; }
+inline double entry(double a, Py_ssize_t) { return a; }
+inline bool packed(const bind::F64Span& a) { return a.stride == sizeof(double); }
+inline bool packed(double) { return true; }
+inline const double* packed_values(const bind::F64Span& a) { return reinterpret_cast<const double*>(a.data); }
+inline double packed_values(double a) { return a; }
+inline Num whole(const Vector& a) { return a.o; }
+inline Num whole(Rates& a) { return a.obj(); }
+inline double whole(double a) { return a; }
+
+// The per-element loop, on values held here: no store into the result can
+// change them.
+template <class O, class B, class... V>
+void each(O out, Py_ssize_t n, B balance, V... v) {
+    for (Py_ssize_t i = 0; i < n; ++i) out[i] = balance(entry(v, i)...);
+}
+
+// result[from:to] (to < 0: to the end) = balance(operands...). The route is
+// taken here: element by element on doubles when the result and every vector
+// operand are plain float64 vectors of the block's length (on packed doubles
+// when all are contiguous; NumPy's floating-point reports through FpWatch),
+// else NumPy's arithmetic on the whole operands and NumPy's slice assignment.
+template <class B, class... A>
+void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
+    F64 o(result, true);
+    const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
+    if (!o.ok() || !(fits(a, n) && ...)) return assign(result, from, to, balance(whole(a)...).r.get());
+    bind::FpWatch fp;
+    const bind::F64Span block{o.span().data + from * o.span().stride, n, o.span().stride};
+    if (packed(block) && (packed(entries(a)) && ...))
+        each(reinterpret_cast<double*>(block.data), n, balance, packed_values(entries(a))...);
+    else
+        each(block, n, balance, entries(a)...);
+    fp.report();
+}
+
+// The species of a gas that gives mass to soot, along a plug flow (per dz) or
+// in a closed volume (per dt, with u = 1):
+//   dY_k/dz = ((ω̇_k + ω̇_s,k)·W_k − Y_k·ṁ_soot)/(ρu)
+// ω̇_k the gas and ω̇_s,k the scrubbing production rates (mol/(m3 s)), W_k the
+// molar masses (kg/mol), ṁ_soot as above.
+inline constexpr auto species_balance = [](auto wdot, auto wdot_s, auto W, auto Y, double mdot_soot, double rho_u) {
+    const auto produced = wdot + wdot_s;
+    const auto lost = Y * mdot_soot;
+    return (produced * W - lost) / rho_u;
+};
 
 // Where the soot block starts: `soot_gas.n_species + Y_offset`.
 int64_t soot_start(const bind::Typed<CSootGas>& soot_gas, int64_t Y_offset);
