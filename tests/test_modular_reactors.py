@@ -35,6 +35,15 @@ def rhs(r):
     return lambda t, y: r.derivatives(t, y).copy()
 
 
+def isothermal(r, sg, gas):
+    """`r` at 1800 K and P0 with a fixed temperature; the stirred reactor also gets its inflow from `gas`."""
+    r.temperature_solver, r.P, r.T = 3, P0, 1800.0
+    if type(r).__name__ == "CPSRSoot":
+        sg.update_thermo_TPUY(1800.0, P0, gas.Y)
+        r.set_star()
+        r.phy_restime = 1e-3
+
+
 def atol(y, gas=1e-14, soot=1e-24):
     """Vector tolerances: the soot variables live near 1e-24 mol/kg."""
     return np.hstack([np.full(len(y) - 4, gas), np.full(4, soot)])
@@ -350,11 +359,7 @@ def test_pickling_keeps_the_instance_members(mod, cls, member, value):
 def test_pickled_graph_computes_the_same_derivatives(mod, cls):
     gas = pah_gas()
     r, sg, sw, _ = build(mod, cls, gas)
-    r.temperature_solver, r.P, r.T = 3, P0, 1800.0
-    if cls == "CPSRSoot":
-        sg.update_thermo_TPUY(1800.0, P0, gas.Y)
-        r.set_star()
-        r.phy_restime = 1e-3
+    isothermal(r, sg, gas)
     head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
     y = np.hstack([head, gas.Y, SOOT])
     blob = pickle.dumps(r)
@@ -456,11 +461,7 @@ def test_own_paths_equal_the_paths_by_name(mod, cls, factor):
         sw.soot_gas = g
         r = getattr(mod, cls)(g)
         r.set_soot_wrapper(sw)
-        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
-        if cls == "CPSRSoot":
-            g.update_thermo_TPUY(1800.0, P0, gas.Y)
-            r.set_star()
-            r.phy_restime = 1e-3
+        isothermal(r, g, gas)
         with warnings.catch_warnings(record=True) as seen:
             warnings.simplefilter("always")
             results.append(r.derivatives(0.0, y).copy())
@@ -537,11 +538,7 @@ def test_general_route_is_numpys_arithmetic_in_the_balances_order(mod, cls):
             sg.set_species_indices({n: i for i, n in enumerate(gas.species_names)})
         r = getattr(mod, cls)(sg)
         r.set_soot_wrapper(sw)
-        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
-        if cls == "CPSRSoot":
-            sg.update_thermo_TPUY(1800.0, P0, gas.Y)
-            r.set_star()
-            r.phy_restime = 1e-3
+        isothermal(r, sg, gas)
         if logged:
             r.soot_array, r.source_term_array = Logged.of(np.zeros(4), "S"), Logged.of(np.zeros(4), "src")
             y = Logged.of(y, "y")  # its slice of mass fractions too
@@ -559,11 +556,7 @@ def test_strided_state_vector_gives_the_bits_of_a_packed_one(mod, cls):
     results = []
     for state in (y, np.repeat(y, 2)[::2]):
         r, sg, sw, _ = build(mod, cls, gas)
-        r.temperature_solver, r.P, r.T = 3, P0, 1800.0
-        if cls == "CPSRSoot":
-            sg.update_thermo_TPUY(1800.0, P0, gas.Y)
-            r.set_star()
-            r.phy_restime = 1e-3
+        isothermal(r, sg, gas)
         results.append(r.derivatives(0.0, state).copy())
     np.testing.assert_array_equal(results[0], results[1])
 
