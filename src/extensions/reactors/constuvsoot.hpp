@@ -12,22 +12,8 @@ namespace pyrandel {
 
 #define CCUV_FIELDS(F)                       \
     F(int64_t, restime_offset, RW)           \
-    F(int64_t, T_offset, RW)                 \
-    F(int64_t, Y_offset, RW)                 \
-    F(int64_t, soot_offset, RW)              \
-    F(double, T, RW)                         \
-    F(double, P, RW)                         \
-    F(double, z, RO)                         \
-    F(double, rho, RO)                       \
-    F(double, phi, RO)                       \
-    F(double, restime, RO)                   \
-    F(double, drho_dt, RO)                   \
-    F(double, dT_dt, RO)                     \
-    F(double, removed_gas_mass, RO)          \
-    F(bind::Array, dY_dt, RO)                \
-    F(bind::Array, dsoot_dt, RO)             \
-    F(bind::Array, soot_array, RW)           \
-    F(bind::Array, source_term_array, RW)    \
+    RX_LAYOUT_FIELDS(F)                      \
+    RX_TIME_FIELDS(F)                        \
     F(int, rho_n_iter, RW)                   \
     F(bind::Opt, rho_offset, ATTR) /* position of the density in the state vector, read by name */
 

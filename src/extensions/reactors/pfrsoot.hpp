@@ -17,11 +17,7 @@ struct CPFRSootVTable {
 #define CPFRS_FIELDS(F)                      \
     F(int64_t, restime_offset, RW)           \
     F(int64_t, rhou_offset, RW)              \
-    F(int64_t, T_offset, RW)                 \
-    F(int64_t, Y_offset, RW)                 \
-    F(int64_t, soot_offset, RW)              \
-    F(double, T, RW)                         \
-    F(double, P, RW)                         \
+    RX_LAYOUT_FIELDS(F)                      \
     F(double, z, RO)                         \
     F(double, rho, RO)                       \
     F(double, phi, RO)                       \

@@ -10,25 +10,11 @@
 namespace pyrandel {
 
 #define CPSRS_FIELDS(F)                      \
-    F(int64_t, T_offset, RW)                 \
-    F(int64_t, Y_offset, RW)                 \
-    F(int64_t, soot_offset, RW)              \
-    F(double, T, RW)                         \
-    F(double, P, RW)                         \
+    RX_LAYOUT_FIELDS(F)                      \
     F(bind::Array, Y_star, RO)               \
     F(bind::Array, soot_star, RO)            \
     F(double, h_star, RO)                    \
-    F(double, z, RO)                         \
-    F(double, rho, RO)                       \
-    F(double, phi, RO)                       \
-    F(double, restime, RO)                   \
-    F(double, drho_dt, RO)                   \
-    F(double, dT_dt, RO)                     \
-    F(double, removed_gas_mass, RO)          \
-    F(bind::Array, dY_dt, RO)                \
-    F(bind::Array, dsoot_dt, RO)             \
-    F(bind::Array, soot_array, RW)           \
-    F(bind::Array, source_term_array, RW)    \
+    RX_TIME_FIELDS(F)                        \
     F(double, Q_dot, RW)                     \
     F(double, mdot, RW)                      \
     F(double, phy_restime, RW)               \

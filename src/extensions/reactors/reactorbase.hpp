@@ -23,6 +23,29 @@ struct CMonodisperseSootModel;
     F(bind::Typed<CSootGas>, soot_gas, RW)         \
     F(bind::Typed<CSootWrapper>, soot_wrapper, RW)
 
+// The fields the subclasses declare in the same runs: the layout offsets with
+// temperature (K) and pressure (Pa); the values of the last evaluation of a
+// reactor integrated over time.
+#define RX_LAYOUT_FIELDS(F)                  \
+    F(int64_t, T_offset, RW)                 \
+    F(int64_t, Y_offset, RW)                 \
+    F(int64_t, soot_offset, RW)              \
+    F(double, T, RW)                         \
+    F(double, P, RW)
+
+#define RX_TIME_FIELDS(F)                    \
+    F(double, z, RO)                         \
+    F(double, rho, RO)                       \
+    F(double, phi, RO)                       \
+    F(double, restime, RO)                   \
+    F(double, drho_dt, RO)                   \
+    F(double, dT_dt, RO)                     \
+    F(double, removed_gas_mass, RO)          \
+    F(bind::Array, dY_dt, RO)                \
+    F(bind::Array, dsoot_dt, RO)             \
+    F(bind::Array, soot_array, RW)           \
+    F(bind::Array, source_term_array, RW)
+
 #define RB_METHODS(M)                                                                              \
     M(set_soot_wrapper, "soot_wrapper", nullptr, void, (PyObject * soot_wrapper))                \
     M(_reset, "", nullptr, void, ())                                                             \
