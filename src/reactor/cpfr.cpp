@@ -46,9 +46,7 @@ void CPFROde::set_soot_enabled(PyObject* v) {
     Ref hold = Ref::borrow(v);
     if (bind::as_bool(v)) {
         Ref g = gas.hold();
-        Ref names = pfr::gas_attr(g.get(), pfr::g_species_names);
-        Py_ssize_t n = bind::length(names.get());
-        soot_offset = bind::as_int(bind::py((int64_t)(Y_offset + n)).get());
+        soot_offset = pfr::soot_start(g.get(), Y_offset);
     }
     if (Py_IS_TYPE(this, &type)) _soot_enabled = hold;
     else bind::setattr((PyObject*)this, n__soot_enabled, v);
@@ -79,14 +77,7 @@ double CPFROde::reynolds_impl() {
 
 double CPFROde::fanning_friction_impl() { return pfr::fanning_of(reynolds()); }
 
-void CPFROde::initialize_impl() {
-    if (soot_on() && soot_model.is_none()) bind::raise(PyExc_Exception, "soot model is enabled, but not assigned");
-    if (perimeter <= 0 || area <= 0) bind::raise(PyExc_Exception, "Wrong reactor geometry!");
-    if (_use_temp_value && _use_temp_time_history)
-        bind::raise(PyExc_Exception, "You cannot use temperature value and temperature history together");
-    if (!_use_temp_value && !_use_temp_time_history)
-        bind::raise(PyExc_Exception, "You have to use temperature value or temperature history");
-}
+void CPFROde::initialize_impl() { pfr::check_setup(this, soot_on()); }
 
 // ------------------------------------------------------------ evaluation
 

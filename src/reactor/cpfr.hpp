@@ -14,24 +14,9 @@ namespace pyrandel {
     F(bind::Array, temp_value, RW) /* two-row profile of the wall temperature over z */         \
     F(bind::Obj, gas, RW)                                                                       \
     F(double, P, RW) /* Pa */                                                                   \
-    F(bind::Array, wdot, RW) /* kmol/(m3 s) */                                                  \
-    F(int, Rt_offset, RW)                                                                       \
-    F(int, rho_u_vfv_offset, RW)                                                                \
-    F(int, T_offset, RW)                                                                        \
-    F(int, Y_offset, RW)                                                                        \
-    F(int, soot_offset, RW)                                                                     \
-    F(double, u, RW) /* m/s */                                                                  \
-    F(double, fixed_density, RW) /* kg/m3 */                                                    \
-    F(bool, _enable_fixed_density, RW)                                                          \
-    F(bool, _use_fixed_density, RW)                                                             \
+    PFR_FLOW_FIELDS(F)                                                                          \
     F(bool, _enable_soot, RW)                                                                   \
-    F(bool, _use_temp_time_history, RW)                                                         \
-    F(bool, _use_temp_value, RW)                                                                \
-    F(bool, _enable_wall_deposition, RW)                                                        \
-    F(bind::Obj, soot_model, RW)                                                                \
-    F(double, k_dep, RW) /* m/s */                                                              \
-    F(double, perimeter, RW) /* m */                                                            \
-    F(double, area, RW) /* m2 */                                                                \
+    PFR_WALL_FIELDS(F)                                                                          \
     F(bind::Opt, _soot_enabled, ATTR)                                                           \
     F(bind::Opt, deposit_thickness_growth_rate, ATTR) /* m/s */
 

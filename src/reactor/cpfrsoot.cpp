@@ -23,11 +23,7 @@ void CPFRSootOde::init_impl(PyObject* phase) {
     rho_u_vfv_offset = 1;
     T_offset = 2;
     Y_offset = 3;
-    {
-        Ref names = pfr::gas_attr(g.get(), pfr::g_species_names);
-        Py_ssize_t n = bind::length(names.get());
-        soot_offset = bind::as_int(bind::py((int64_t)(n + Y_offset)).get());
-    }
+    soot_offset = pfr::soot_start(g.get(), Y_offset);
     u = 0.0;
     _enable_fixed_density = false;
     _use_fixed_density = false;
@@ -67,14 +63,7 @@ double CPFRSootOde::reynolds_impl() {
 
 double CPFRSootOde::fanning_friction_impl() { return pfr::fanning_of(reynolds()); }
 
-void CPFRSootOde::initialize_impl() {
-    if (soot_model.is_none()) bind::raise(PyExc_Exception, "soot model is enabled, but not assigned");
-    if (perimeter <= 0 || area <= 0) bind::raise(PyExc_Exception, "Wrong reactor geometry!");
-    if (_use_temp_value && _use_temp_time_history)
-        bind::raise(PyExc_Exception, "You cannot use temperature value and temperature history together");
-    if (!_use_temp_value && !_use_temp_time_history)
-        bind::raise(PyExc_Exception, "You have to use temperature value or temperature history");
-}
+void CPFRSootOde::initialize_impl() { pfr::check_setup(this, true); }
 
 // ------------------------------------------------------------ evaluation
 

@@ -138,6 +138,11 @@ double fanning_of(double re) {
     return bind::as_double(q.get());
 }
 
+int soot_start(PyObject* gas, int Y_offset) {
+    Ref names = gas_attr(gas, g_species_names);
+    return bind::as_int(bind::py((int64_t)(Y_offset + bind::length(names.get()))).get());
+}
+
 // --------------------------------------------------------------- soot model
 
 double Soot::volume_fraction() {

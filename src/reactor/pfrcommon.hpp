@@ -10,6 +10,30 @@
 #include "../csootmodel/sootmodel.hpp"
 #include "../solvers/state.hpp"
 
+// The fields both reactors declare in the same runs: the gas's production
+// rates, the state-vector layout, the velocity and the fixed density; the
+// temperature switches and the wall.
+#define PFR_FLOW_FIELDS(F)                                                                    \
+    F(bind::Array, wdot, RW) /* kmol/(m3 s) */                                                  \
+    F(int, Rt_offset, RW)                                                                       \
+    F(int, rho_u_vfv_offset, RW)                                                                \
+    F(int, T_offset, RW)                                                                        \
+    F(int, Y_offset, RW)                                                                        \
+    F(int, soot_offset, RW)                                                                     \
+    F(double, u, RW) /* m/s */                                                                  \
+    F(double, fixed_density, RW) /* kg/m3 */                                                    \
+    F(bool, _enable_fixed_density, RW)                                                          \
+    F(bool, _use_fixed_density, RW)
+
+#define PFR_WALL_FIELDS(F)                                                                    \
+    F(bool, _use_temp_time_history, RW)                                                         \
+    F(bool, _use_temp_value, RW)                                                                \
+    F(bool, _enable_wall_deposition, RW)                                                        \
+    F(bind::Obj, soot_model, RW)                                                                \
+    F(double, k_dep, RW) /* m/s */                                                              \
+    F(double, perimeter, RW) /* m */                                                            \
+    F(double, area, RW) /* m2 */
+
 namespace pyrandel::pfr {
 
 using bind::Ref;
@@ -97,6 +121,20 @@ double D_h(const C* r) {
 Ref reynolds_of(PyObject* gas, double u, double area, double perimeter);
 // 0.0791 / re^0.25 on Python numbers.
 double fanning_of(double re);
+// `Y_offset + len(gas.species_names)` as an int: where the soot block starts.
+int soot_start(PyObject* gas, int Y_offset);
+
+// The checks of `initialize`, in order: a soot model where soot is on, the
+// geometry, exactly one temperature source.
+template <class C>
+void check_setup(C* r, bool soot) {
+    if (soot && r->soot_model.is_none()) bind::raise(PyExc_Exception, "soot model is enabled, but not assigned");
+    if (r->perimeter <= 0 || r->area <= 0) bind::raise(PyExc_Exception, "Wrong reactor geometry!");
+    if (r->_use_temp_value && r->_use_temp_time_history)
+        bind::raise(PyExc_Exception, "You cannot use temperature value and temperature history together");
+    if (!r->_use_temp_value && !r->_use_temp_time_history)
+        bind::raise(PyExc_Exception, "You have to use temperature value or temperature history");
+}
 
 // `deposit_thickness_growth_rate` assigned by name.
 extern bind::Name n_deposit_thickness_growth_rate;
