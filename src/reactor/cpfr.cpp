@@ -70,10 +70,7 @@ double CPFROde::external_heat_impl(double z, double T) {
     return a * (pfr::interp(bind::py(z).get(), z, profile.get(), "temp_value") - T);
 }
 
-double CPFROde::reynolds_impl() {
-    Ref g = gas.hold();
-    return bind::as_double(pfr::reynolds_of(g.get(), u, area, perimeter).get());
-}
+double CPFROde::reynolds_impl() { return pfr::reynolds_of(gas, u, area, perimeter); }
 
 double CPFROde::fanning_friction_impl() { return pfr::fanning_of(reynolds()); }
 

@@ -56,10 +56,7 @@ double CPFRSootOde::external_heat_impl(double z, double T_) {
     return a * (pfr::interp(bind::py(z).get(), z, profile.get(), "temp_value") - T_);
 }
 
-double CPFRSootOde::reynolds_impl() {
-    Ref g = gas.hold();
-    return bind::as_double(pfr::reynolds_of(g.get(), u, area, perimeter).get());
-}
+double CPFRSootOde::reynolds_impl() { return pfr::reynolds_of(gas, u, area, perimeter); }
 
 double CPFRSootOde::fanning_friction_impl() { return pfr::fanning_of(reynolds()); }
 

@@ -123,13 +123,15 @@ Ref result_soot(double h0, double h1, double h2, PyObject* w, PyObject* s, PyObj
     return hstack({h0, h1, h2}, dY.get(), {tail[0], tail[1], tail[2], tail[3]});
 }
 
-Ref reynolds_of(PyObject* gas, double u, double area, double perimeter) {
+double reynolds_of(const bind::Obj& gas_field, double u, double area, double perimeter) {
+    Ref g = gas_field.hold();
+    PyObject* gas = g.get();
     Ref rho = gas_attr(gas, g_density);
     Ref ru = Ref::steal(PyNumber_Multiply(rho.get(), bind::py(u).get()));
     const double Dh = bind::fdiv(4 * area, perimeter);
     Ref num = Ref::steal(PyNumber_Multiply(ru.get(), bind::py(Dh).get()));
     Ref mu = gas_attr(gas, g_viscosity);
-    return Ref::steal(PyNumber_TrueDivide(num.get(), mu.get()));
+    return bind::as_double(Ref::steal(PyNumber_TrueDivide(num.get(), mu.get())).get());
 }
 
 double fanning_of(double re) {

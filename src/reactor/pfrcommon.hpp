@@ -117,8 +117,8 @@ double D_h(const C* r) {
     return bind::fdiv(4 * r->area, r->perimeter);
 }
 
-// `gas.density · u · D_h / gas.viscosity` on the objects the gas returns.
-Ref reynolds_of(PyObject* gas, double u, double area, double perimeter);
+// `gas.density · u · D_h / gas.viscosity` on the objects the gas returns, as a float.
+double reynolds_of(const bind::Obj& gas, double u, double area, double perimeter);
 // 0.0791 / re^0.25 on Python numbers.
 double fanning_of(double re);
 // `Y_offset + len(gas.species_names)` as an int: where the soot block starts.
