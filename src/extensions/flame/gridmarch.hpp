@@ -115,26 +115,4 @@ void relax_all(S* s) {
     }
 }
 
-// n ones times the particle model's floors into the eight soot arrays, and the inflow values.
-template <class S>
-void floors_into_arrays(S* s, Py_ssize_t n) {
-    using Fd = Fields<S>;
-    for (int v = 0; v < 4; ++v)
-        for (auto f : {Fd::Vn[v], Fd::Vn1[v]}) {
-            bind::Ref m = particle_model(s);
-            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
-            s->*f = ones_times(n, floor.get());
-        }
-}
-template <class S>
-void floors_into_inflow(S* s) {
-    using Fd = Fields<S>;
-    for (auto in : {Fd::left, Fd::right})
-        for (int v = 0; v < 4; ++v) {
-            bind::Ref m = particle_model(s);
-            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
-            s->*in[v] = bind::as_double(floor.get());
-        }
-}
-
 }  // namespace pyrandel::flame

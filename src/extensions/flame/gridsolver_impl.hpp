@@ -19,9 +19,7 @@ void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObje
     s->soot.set(soot);
     s->grid = Ref::borrow(grid);
     {
-        const Py_ssize_t len = bind::length(grid);
-        if (len > INT_MAX) bind::raise(PyExc_OverflowError, "value too large to convert to int");
-        s->n_points = (int)len;
+        s->n_points = point_count(grid);
         Ref ns = bind::getattr(s->soot_gas.hold().get(), n_n_species);
         s->n_species = bind::as_int(ns.get());
     }
@@ -33,7 +31,7 @@ void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObje
         Ref p = bind::getattr(Ref::borrow(soot_gas).get(), n_P);
         s->P = bind::as_double(p.get());
     }
-    floors_into_inflow(s);
+    floors_into_inflow(s, [s] { return particle_model(s); }, {Fields<C>::left, Fields<C>::right});
     s->under = 1.0;
     s->mdot_left = 0.0;
     s->k_th = constants.k_th_const;
@@ -228,7 +226,7 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     void C::init_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) { flame::grid::construct(this, a, b, c, d); } \
     void C::interplote_from_flame_impl() { flame::grid::interplote_from_flame(this); }                    \
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
-    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points); }                  \
+    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); }); }                  \
     void C::create_dx_impl() { flame::grid::create_dx(this); }                                            \
     void C::solve_impl() { flame::grid::solve<flame::grid::Interior>(this); }                             \
     bind::Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {                    \

@@ -12,18 +12,6 @@ using C = CTempFlameSolverOpt;
 
 BIND_TYPE_OBJECT(CTempFlameSolverOpt)
 
-namespace {
-
-// The values of a one-dimensional writable float64 buffer (None: none).
-void buffer_values(PyObject* o, std::vector<double>& out) {
-    Ref h = Ref::borrow(o);
-    bind::DoubleBuf b(h.get(), "buffer");
-    out.resize((size_t)b.size());
-    for (Py_ssize_t i = 0; i < b.size(); ++i) out[(size_t)i] = b.at(i);
-}
-
-}  // namespace
-
 // -------------------------------------------------------------- constructor
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_) {
@@ -75,8 +63,9 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     diag = bind::zeros(n);
     lower = bind::zeros(n - 1);
     for (auto m : Fields<C>::B) this->*m = bind::zeros(n);
-    floors_into_arrays(this, n);
-    floors_into_inflow(this);
+    auto model = [this] { return particle_model(this); };
+    floors_into_arrays(this, n, model);
+    floors_into_inflow(this, model, {Fields<C>::left, Fields<C>::right});
     under = 0.8;
     mdot_left = 0.0;
     mdot_right = 0.0;
@@ -132,7 +121,7 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
         }
     }
     fp.report();
-    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { buffer_values(f.get(), out); });
+    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { out = buffer_values(f.get()); });
     print_step(k);
     relax_all(this);
 }
@@ -191,11 +180,7 @@ void C::update_w_scrub_impl() {
 
 // Thomas algorithm on the caller's buffers (left unchanged); a new array.
 Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
-    std::vector<double> va, vb, vc, vd;
-    buffer_values(a, va);
-    buffer_values(b, vb);
-    buffer_values(c, vc);
-    buffer_values(d, vd);
+    std::vector<double> va = buffer_values(a), vb = buffer_values(b), vc = buffer_values(c), vd = buffer_values(d);
     const size_t n = vd.size();
     std::vector<double> x = thomas_checked<NumpyDiv>(va, vb, vc, vd, buffer_oob);
     x.resize(n);
