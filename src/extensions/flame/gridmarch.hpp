@@ -68,6 +68,36 @@ void evaluate_point(S* s, Py_ssize_t j, bind::Ref& scratch, double src[4], doubl
     D = bind::as_double(r.get());
 }
 
+// w_scrub[:, i] at every point: the gas wrapper's state and transport, the
+// model's set_vars, update and update_w_scrub, then its w_scrub. `T(i)` reads a
+// temperature, `model()` the model at each use, `w_of(model)` its w_scrub and
+// `table()` the solver's table.
+template <class S, class Temp, class Model, class WOf, class Table>
+void w_scrub_columns(S* s, Temp T, Model model, WOf w_of, Table table) {
+    using Fd = Fields<S>;
+    const Py_ssize_t n = s->n_points;
+    bind::Ref scratch;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        {
+            const double Ti = T(i);
+            bind::Ref col = column(s->X.hold().get(), i);
+            CSootGas::held::update_thermo_TPX(s->soot_gas.get(), Ti, s->P, col.get());
+        }
+        CSootGas::held::update_transport(s->soot_gas.get());
+        {
+            double v[4];
+            for (int k = 0; k < 4; ++k) v[k] = elem(s->*Fd::Vn[k], i);
+            set_vars(model().get(), v, scratch);
+        }
+        CSootModelBase::held::update(model().get());
+        CMonodisperseSootModel::held::update_w_scrub(model().get());
+        bind::Ref w = w_of(model());
+        bind::Ref t = table();
+        require_float64(t.get(), "w_scrub");
+        set_column(t.get(), i, w.get());
+    }
+}
+
 // Fixed values at both ends; an outlet at the right takes its neighbour's value.
 template <class S>
 void end_rows(S* s, Py_ssize_t n) {

@@ -2,9 +2,7 @@
 
 #include <optional>
 
-#include "modelcalls.hpp"
-#include "../gas/sootgas.hpp"
-#include "../sootmodels/monodisperse.hpp"
+#include "gridmarch.hpp"
 
 namespace pyrandel {
 
@@ -79,9 +77,10 @@ Ref C::get_grid() { return bind::list_of(z); }
 
 void C::profiles() { native_profiles(this, true); }
 
-// The gas wrapper and the particle model at point i; each object is read from
-// its field at each call (a callback may replace it).
-double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
+// The gas wrapper and the particle model at point i, then the diffusion
+// coefficient; each object is read from its field at each call (a callback may
+// replace it).
+double C::evaluate(Py_ssize_t i, Ref& scratch) {
     {
         const double Ti = T[i];
         Ref col = column(X.hold().get(), i);
@@ -94,7 +93,6 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
         set_vars(soot_model, v, scratch);
     }
     CSootModelBase::held::update(soot_model);
-    if (!with_diffusion) return 0.0;
     Ref D = CMonodisperseSootModel::held::diffusion_coefficient(soot_model);
     return bind::as_double(D.get());
 }
@@ -111,7 +109,7 @@ struct C::Store {
     using RowWatch = NoWatch;
     using TermWatch = FpWatch;
     static constexpr bool by_spacing = true;
-    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch); }
     double rho(Py_ssize_t i) const { return s->rho[i]; }
     double u(Py_ssize_t i) const { return s->u[i]; }
     double dz(Py_ssize_t i) const { return s->dz[i]; }
@@ -199,16 +197,13 @@ void C::solve_impl() {
 }
 
 void C::update_w_scrub_impl() {
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        evaluate(i, scratch, false);
-        CMonodisperseSootModel::held::update_w_scrub(soot_model);
-        Ref w = bind::field_or_attr<CMonodisperseSootModel>(soot_model, &CMonodisperseSootModel::w_scrub, n_w_scrub_member);
-        Ref table = bind::getattr((PyObject*)this, n_w_scrub_member);
-        require_float64(table.get(), "w_scrub");
-        set_column(table.get(), i, w.get());
-    }
+    w_scrub_columns(
+        this, [this](Py_ssize_t i) { return T[i]; }, [this] { return soot_model.hold(); },
+        [](Ref m) {
+            return bind::field_or_attr<CMonodisperseSootModel>(m.get(), &CMonodisperseSootModel::w_scrub,
+                                                                n_w_scrub_member);
+        },
+        [this] { return bind::getattr((PyObject*)this, n_w_scrub_member); });
 }
 
 // Thomas algorithm into x; the caller's a, b, c and d keep their values.

@@ -53,7 +53,7 @@ struct CTempFlameSolver {
 
 private:
     void profiles();
-    double evaluate(Py_ssize_t i, bind::Ref& scratch, bool with_diffusion);
+    double evaluate(Py_ssize_t i, bind::Ref& scratch);
     struct Store;  // its storage, for the marching
     void solves();
 };

@@ -145,37 +145,13 @@ void C::solve_impl() {
 }
 
 void C::update_w_scrub_impl() {
-    using Fd = Fields<C>;
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        {
-            const double Ti = elem(T, i);
-            Ref col = column(X.hold().get(), i);
-            CSootGas::held::update_thermo_TPX(soot_gas.get(), Ti, P, col.get());
-        }
-        CSootGas::held::update_transport(soot_gas.get());
-        {
-            double v[4];
-            for (int k = 0; k < 4; ++k) v[k] = elem(this->*Fd::Vn[k], i);
-            Ref m = particle_model(this);
-            set_vars(m.get(), v, scratch);
-        }
-        {
-            Ref m = particle_model(this);
-            CSootModelBase::held::update(m.get());
-        }
-        {
-            Ref m = particle_model(this);
-            CMonodisperseSootModel::held::update_w_scrub(m.get());
-        }
-        Ref m = particle_model(this);
-        if (m.get() == Py_None) none_has_no("w_scrub");
-        Ref w = reinterpret_cast<CSootModelBase*>(m.get())->w_scrub.hold();
-        Ref table = w_scrub.hold();
-        require_float64(table.get(), "w_scrub");
-        set_column(table.get(), i, w.get());
-    }
+    w_scrub_columns(
+        this, [this](Py_ssize_t i) { return elem(T, i); }, [this] { return particle_model(this); },
+        [](Ref m) {
+            if (m.get() == Py_None) none_has_no("w_scrub");
+            return reinterpret_cast<CSootModelBase*>(m.get())->w_scrub.hold();
+        },
+        [this] { return w_scrub.hold(); });
 }
 
 // Thomas algorithm on the caller's buffers (left unchanged); a new array.
