@@ -5,46 +5,16 @@
 #pragma once
 
 #include "../binding/cls.hpp"
+#include "../solvers/fields.hpp"
 
 namespace pyrandel {
 
-// The fields of both classic solvers before and after their system; each
-// class names the type of its grid-sized arrays (NumPy arrays, native vectors).
+// The fields of both classic solvers before their system.
 #define CLASSIC_FLAME_FIELDS(F)                                                      \
     F(bind::Obj, gas, RW)        /* the caller's gas object */                         \
     F(bind::Obj, flame, RW)      /* the caller's flame solution */                     \
     F(bind::Obj, soot_model, RW) /* the classic soot model */                          \
-    F(int, n_time_steps, RW)                                                           \
-    F(double, dt, RW) /* s */                                                          \
-    F(int, n_species, RW)                                                              \
-    F(int, n_points, RW)                                                               \
-    F(Grid, z, RW)  /* m */                                                            \
-    F(Grid, dz, RW) /* m, spacing to the left of each point (dz[0] = dz[1]) */         \
-    F(double, P, RW)  /* Pa */                                                         \
-    F(Grid, T, RW)     /* K */                                                         \
-    F(Grid, mu, RW)    /* Pa s */                                                      \
-    F(Grid, rho, RW)   /* kg/m3 */                                                     \
-    F(Grid, u_gas, RW) /* m/s */                                                       \
-    F(Grid, u_th, RW)  /* m/s, thermophoretic drift */                                 \
-    F(Grid, u, RW)     /* m/s, u_gas + u_th */                                         \
-    F(bind::Array, X, RW)     /* mole fractions, species by point */                   \
-    F(bind::Array, wdot_correction_soot, RW) /* kmol/(m3 s), species by point */       \
-    F(double, mdot_left, RW)  /* kg/(m2 s) */                                          \
-    F(double, mdot_right, RW) /* kg/(m2 s) */                                          \
-    F(int, boundary_type_right, RW) /* 0 inlet, anything else outlet */
-#define CLASSIC_FLAME_SOOT_FIELDS(F)                                                 \
-    F(Grid, B_N_agg, RW)                                                               \
-    F(Grid, B_N_pri, RW)                                                               \
-    F(Grid, B_C_tot, RW)                                                               \
-    F(Grid, B_H_tot, RW)                                                               \
-    F(Grid, N_agg_n, RW) /* mol/kg, current and new values */                          \
-    F(Grid, N_agg_n1, RW)                                                              \
-    F(Grid, N_pri_n, RW)                                                               \
-    F(Grid, N_pri_n1, RW)                                                              \
-    F(Grid, C_tot_n, RW)                                                               \
-    F(Grid, C_tot_n1, RW)                                                              \
-    F(Grid, H_tot_n, RW)                                                               \
-    F(Grid, H_tot_n1, RW)
+    FLAME_PROFILE_FIELDS(F)
 // Their methods; solve_TDMA takes its arrays as the class's type Tdma.
 #define CLASSIC_FLAME_METHODS(M)                                                         \
     M(solve, "", nullptr, void, ())                                                      \
@@ -65,8 +35,9 @@ private:                                                                        
 
 #define CFLAMESOLVER_FIELDS(F)                                                       \
     CLASSIC_FLAME_FIELDS(F)                                                            \
+    FLAME_END_FIELDS(F)                                                                \
     F(bind::Array, A, RW) /* n by n; its three central diagonals hold the system */    \
-    CLASSIC_FLAME_SOOT_FIELDS(F)                                                       \
+    FLAME_SOOT_FIELDS(F)                                                               \
     F(double, N_agg_in, RW) /* inflow values at both ends */                           \
     F(double, N_pri_in, RW)                                                            \
     F(double, C_tot_in, RW)                                                            \
@@ -74,6 +45,7 @@ private:                                                                        
 
 struct CFlameSolver {
     using Grid = bind::Array;
+    using Sys = bind::Array;
     using Tdma = bind::NDArray;
     PyObject_HEAD
     CFLAMESOLVER_FIELDS(BIND_DECLARE)
