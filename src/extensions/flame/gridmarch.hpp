@@ -37,6 +37,45 @@ inline void points_within(const bind::Array& a, Py_ssize_t n) {
     bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", m, m);
 }
 
+// `field`: a new array of the spacings to the left of each point of `grid`
+// (the first point's is the one to its right); that array, held.
+inline bind::Ref array_spacing(bind::Array& field, const bind::Array& grid, Py_ssize_t n, const char* name) {
+    field = bind::zeros(n);
+    bind::Ref d = field.hold(), g = grid.hold();
+    for (Py_ssize_t j = 1; j < n; ++j) put(d.get(), j, bind::item(g.get(), j) - bind::item(g.get(), j - 1), name);
+    put(d.get(), 0, bind::item(d.get(), 1), name);
+    return d;
+}
+
+// rho, T, mu and the mean molar mass (kg/mol) of flame `fl` on grid `z`.
+template <class S>
+void flame_profiles(S* s, PyObject* z, PyObject* fl) {
+    s->rho = interp_profile(z, fl, n_density);
+    s->T = interp_profile(z, fl, n_T);
+    s->mu = interp_profile(z, fl, n_viscosity);
+    bind::Ref mw = bind::getattr(fl, n_mean_molecular_weight);
+    bind::Ref kmol = bind::py((int64_t)1000);
+    bind::Ref per_mol = bind::Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
+    s->mean_MW = interp_values(z, fl, per_mol.get());
+}
+
+// u_th: the face-averaged thermophoretic drift at each point from the one
+// before (the first point takes the second's), k_th read at each point; the
+// u_th array, held.
+template <class Div, class S>
+bind::Ref face_drifts(S* s, const bind::Array& dz, Py_ssize_t n) {
+    bind::Ref Tt = s->T.hold(), mm = s->mu.hold(), rr = s->rho.hold(), d = dz.hold(), th = s->u_th.hold();
+    for (Py_ssize_t i = 1; i < n; ++i) {
+        const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
+        const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
+        const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
+        auto dz_i = [&] { return bind::item(d.get(), i); };
+        put(th.get(), i, phys::face_drift(Div::div, s->k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
+    }
+    put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+    return th;
+}
+
 // Point j: gas.update(T, P, X[:, j], rho, mu, mean_MW), gas.update_lambda_gas(),
 // model.set_vars([V_n[j]...]), model.update(), the four source terms, then D.
 template <class S>

@@ -2,7 +2,6 @@
 // with its own interior block.
 #pragma once
 
-#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 #include "gridsolver.hpp"
 
@@ -55,10 +54,7 @@ template <class C>
 void create_dx(C* s) {
     const Py_ssize_t n = s->n_points;
     points_within(s->grid, n);
-    s->dx = bind::zeros(n);
-    Ref d = s->dx.hold(), g = s->grid.hold();
-    for (Py_ssize_t i = 1; i < n; ++i) put(d.get(), i, bind::item(g.get(), i) - bind::item(g.get(), i - 1), "dx");
-    put(d.get(), 0, bind::item(d.get(), 1), "dx");
+    array_spacing(s->dx, s->grid, n, "dx");
 }
 
 template <class C>
@@ -66,29 +62,13 @@ void interplote_from_flame(C* s) {
     const Py_ssize_t n = s->n_points;
     points_within(s->grid, n);
     Ref fl = s->flame.hold(), g = s->grid.hold();
-    s->rho = interp_profile(g.get(), fl.get(), n_density);
-    s->T = interp_profile(g.get(), fl.get(), n_T);
-    s->mu = interp_profile(g.get(), fl.get(), n_viscosity);
-    {
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
-        Ref kmol = bind::py((int64_t)1000);
-        Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
-        s->mean_MW = interp_values(g.get(), fl.get(), per_mol.get());
-    }
+    flame_profiles(s, g.get(), fl.get());
     s->u_gas = interp_profile(g.get(), fl.get(), n_velocity);
     s->u = bind::zeros(n);
     s->u_th = bind::zeros(n);
     {
         FpWatch fp;
-        Ref Tt = s->T.hold(), mm = s->mu.hold(), rr = s->rho.hold(), d = s->dx.hold(), th = s->u_th.hold();
-        for (Py_ssize_t i = 1; i < n; ++i) {
-            const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-            const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
-            const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
-            auto dz_i = [&] { return bind::item(d.get(), i); };
-            put(th.get(), i, phys::face_drift(CheckedDiv::div, s->k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
-        }
-        put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+        face_drifts<CheckedDiv>(s, s->dx, n);
         fp.report();
     }
     {

@@ -1,6 +1,5 @@
 #include "tempflameopt.hpp"
 
-#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 
 namespace pyrandel {
@@ -28,10 +27,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     // The spacing of the first point is the one to its right: two points at least.
     if (n < 2) bind::raisef(PyExc_ValueError, "the grid needs at least two points (got %zd)", n);
     {
-        dz = bind::zeros(n);
-        Ref zz = z.hold(), d = dz.hold();
-        for (Py_ssize_t j = 1; j < n; ++j) put(d.get(), j, bind::item(zz.get(), j) - bind::item(zz.get(), j - 1), "dz");
-        put(d.get(), 0, bind::item(d.get(), 1), "dz");
+        Ref d = array_spacing(dz, z, n, "dz");
         // Cell widths: half the spacings on either side; the ends take their own spacing.
         dz_m = bind::zeros(n);
         Ref m = dz_m.hold();
@@ -49,13 +45,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     P = constants.P_atm_const;
     {
         Ref fl = flame.hold(), zz = z.hold();
-        rho = interp_profile(zz.get(), fl.get(), n_density);
-        T = interp_profile(zz.get(), fl.get(), n_T);
-        mu = interp_profile(zz.get(), fl.get(), n_viscosity);
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
-        Ref kmol = bind::py((int64_t)1000);
-        Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
-        mean_MW = interp_values(zz.get(), fl.get(), per_mol.get());
+        flame_profiles(this, zz.get(), fl.get());
     }
     X = species_by_point_zeros(n_species, n_points);
     w_scrub = species_by_point_zeros(n_species, n_points);
@@ -81,15 +71,7 @@ void C::init_u_impl() {
     u_th = bind::zeros(n);
     u = bind::zeros(n);
     FpWatch fp;
-    Ref Tt = T.hold(), mm = mu.hold(), rr = rho.hold(), d = dz.hold(), th = u_th.hold();
-    for (Py_ssize_t i = 1; i < n; ++i) {
-        const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-        const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
-        const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
-        auto dz_i = [&] { return bind::item(d.get(), i); };
-        put(th.get(), i, phys::face_drift(NumpyDiv::div, k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
-    }
-    put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+    Ref th = face_drifts<NumpyDiv>(this, dz, n);
     Ref ug = u_gas.hold(), uu = u.hold();
     for (Py_ssize_t i = 0; i < n; ++i) put(uu.get(), i, bind::item(ug.get(), i) + bind::item(th.get(), i), "u");
     fp.report();
