@@ -223,10 +223,7 @@ void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, 
         Ref ones = np_call(n_ones_like, {(this->*Fd::Vn[v]).hold().get()});
         this->*Fd::Vn[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
     }
-    for (int v = 0; v < 4; ++v) {
-        Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
-        this->*in_of[v] = bind::as_double(floor.get());
-    }
+    floors_into_inflow(this, [&] { return Ref::borrow(soot_model_); }, {in_of});
     mdot_left = 0.0;
     mdot_right = 0.0;
     boundary_type_right = 0;
@@ -262,8 +259,9 @@ void CFlameSolver::profiles() {
     }
 }
 
-// The gas and the particle model at point i: state, gas properties, soot values.
-void CFlameSolver::load_point(Py_ssize_t i, Ref& scratch) {
+// The gas and the particle model at point i: state, gas properties, soot
+// values; then the diffusion coefficient.
+double CFlameSolver::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     {
         Ref g = gas.hold();
         Ref Ti = element(T, i);
@@ -294,6 +292,8 @@ void CFlameSolver::load_point(Py_ssize_t i, Ref& scratch) {
         }
         update_solution(m.get(), v, o, scratch);
     }
+    if (!with_diffusion) return 0.0;
+    return diffus_coeff(soot_model);
 }
 
 // NumPy arrays, the system in the matrix A (its end couplings stay as they
@@ -308,10 +308,7 @@ struct CFlameSolver::Store {
     using RowWatch = FpWatch;
     using TermWatch = FpWatch;
     static constexpr bool by_spacing = false;
-    double evaluate(Py_ssize_t i) {
-        s->load_point(i, scratch);
-        return diffus_coeff(s->soot_model);
-    }
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
     double rho(Py_ssize_t i) const { return rd(s->rho, i); }
     double u(Py_ssize_t i) const { return rd(s->u, i); }
     double dz(Py_ssize_t i) const { return rd(s->dz, i); }
@@ -378,16 +375,7 @@ void CFlameSolver::solve_impl() {
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
-void CFlameSolver::update_wdot_correction_impl() {
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        load_point(i, scratch);
-        CSootModel::held::update_scrub_wdot(soot_model);
-        Ref w = scrub_wdot(soot_model);
-        set_column(wdot_correction_soot, i, w.get());
-    }
-}
+void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }
 
 // Thomas algorithm on float64 copies of the arguments (which stay unchanged).
 Ref CFlameSolver::solve_TDMA_impl(bind::NDArray a, bind::NDArray b, bind::NDArray c, bind::NDArray d) {
@@ -409,7 +397,7 @@ namespace {
 
 using Self = CFlameSolver;
 const bind::Field fields[] = {CFLAMESOLVER_FIELDS(BIND_ROW)};
-BIND_METHOD_TABLES(CFLAMESOLVER_METHODS)
+BIND_METHOD_TABLES(CLASSIC_FLAME_METHODS)
 
 PyGetSetDef props[] = {
     bind::prop<&CFlameSolver::get_grid, "grid">(),

@@ -1,7 +1,5 @@
 #include "cflamesolver_opt.hpp"
 
-#include <climits>
-
 #include "modelcalls.hpp"
 
 namespace pyrandel {
@@ -10,7 +8,7 @@ using bind::Name;
 using bind::Ref;
 using bind::at;
 using namespace flame;
-using Vec = CFlameSolverOpt::Vec;
+using Vec = CFlameSolverOpt::Grid;
 
 BIND_TYPE_OBJECT(CFlameSolverOpt)
 
@@ -32,16 +30,8 @@ void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* gri
     gas = Ref::borrow(phase);
     flame = Ref::borrow(flame_);
     soot_model = Ref::borrow(soot_model_);
-    bind::fill_from_iterable(z, grid);
-    const Py_ssize_t len = bind::length(grid);
-    if (len > INT_MAX) bind::raise(PyExc_OverflowError, "value too large to convert to int");
-    n_points = (int)len;
+    native_grid(this, grid);
     const Py_ssize_t n = n_points;
-    // The spacing at the first point is the one to its right.
-    if (n < 2) bind::raisef(PyExc_ValueError, "the grid needs at least two points (got %zd)", n);
-    dz.resize((size_t)n);
-    for (Py_ssize_t j = 1; j < n; ++j) at(dz, j) = at(z, j) - at(z, j - 1);
-    at(dz, 0) = at(dz, 1);
     dt = 1e-5;
     n_time_steps = 2000;
     {
@@ -68,11 +58,7 @@ void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* gri
             const double x = bind::as_double(floor.get());
             at(this->*Fd::Vn[v], i) = x;
         }
-    for (auto in : {Fd::left, Fd::right})
-        for (int v = 0; v < 4; ++v) {
-            Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
-            this->*in[v] = bind::as_double(floor.get());
-        }
+    floors_into_inflow(this, [&] { return Ref::borrow(soot_model_); }, {Fd::left, Fd::right});
     mdot_left = 0.0;
     mdot_right = 0.0;
     boundary_type_right = 0;
@@ -177,16 +163,7 @@ void CFlameSolverOpt::solve_impl() {
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }
 
-void CFlameSolverOpt::update_wdot_correction_impl() {
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        evaluate(i, scratch, false);
-        CSootModel::held::update_scrub_wdot(soot_model);
-        Ref w = scrub_wdot(soot_model);
-        set_column(wdot_correction_soot, i, w.get());
-    }
-}
+void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }
 
 Ref CFlameSolverOpt::solve_TDMA_impl(std::vector<double> a, std::vector<double> b, std::vector<double> c,
                                      std::vector<double> d) {
@@ -202,7 +179,7 @@ namespace {
 
 using Self = CFlameSolverOpt;
 const bind::Field fields[] = {CFLAMESOLVEROPT_FIELDS(BIND_ROW)};
-BIND_METHOD_TABLES(CFLAMESOLVEROPT_METHODS)
+BIND_METHOD_TABLES(CLASSIC_FLAME_METHODS)
 
 PyGetSetDef props[] = {
     bind::prop<&CFlameSolverOpt::get_grid, "grid">(),

@@ -20,4 +20,18 @@ void update_solution(PyObject* model, const double v[4], PyObject* const* objs, 
 double diffus_coeff(PyObject* model);
 bind::Ref scrub_wdot(PyObject* model);
 
+// wdot_correction_soot[:, i] = the model's scrub_wdot after its
+// update_scrub_wdot, at every point the solver evaluates in turn.
+template <class S>
+void scrub_columns(S* s) {
+    const Py_ssize_t n = s->n_points;
+    bind::Ref scratch;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        s->evaluate(i, scratch, false);
+        CSootModel::held::update_scrub_wdot(s->soot_model);
+        bind::Ref w = scrub_wdot(s->soot_model);
+        set_column(s->wdot_correction_soot, i, w.get());
+    }
+}
+
 }  // namespace pyrandel::flame

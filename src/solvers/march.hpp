@@ -10,7 +10,9 @@
 // zero divisor raises ZeroDivisionError "float division").
 #pragma once
 
+#include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -70,6 +72,48 @@ struct Fields {
                                              &S::H_tot_in_right};
     static constexpr const char* B_names[4] = {"B_N_agg", "B_N_pri", "B_C_tot", "B_H_tot"};
 };
+
+// The number of points of a grid, as an int.
+inline int point_count(PyObject* grid) {
+    const Py_ssize_t len = bind::length(grid);
+    if (len > INT_MAX) bind::raise(PyExc_OverflowError, "value too large to convert to int");
+    return (int)len;
+}
+
+// A native grid from any iterable: z, the point count and the spacing to the
+// left of each point (the first point's is the one to its right: two points at least).
+template <class S>
+void native_grid(S* s, PyObject* grid) {
+    bind::fill_from_iterable(s->z, grid);
+    const Py_ssize_t n = s->n_points = point_count(grid);
+    if (n < 2) bind::raisef(PyExc_ValueError, "the grid needs at least two points (got %zd)", n);
+    s->dz.resize((size_t)n);
+    for (Py_ssize_t j = 1; j < n; ++j) s->dz[j] = s->z[j] - s->z[j - 1];
+    s->dz[0] = s->dz[1];
+}
+
+// The particle model's floors into the soot arrays of both time levels (n ones
+// times each) and into the inflow values of the ends given; `model()` gives the
+// model at each read.
+template <class S, class Model>
+void floors_into_arrays(S* s, Py_ssize_t n, Model model) {
+    using Fd = Fields<S>;
+    for (int v = 0; v < 4; ++v)
+        for (auto f : {Fd::Vn[v], Fd::Vn1[v]}) {
+            bind::Ref m = model();
+            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
+            s->*f = ones_times(n, floor.get());
+        }
+}
+template <class S, class Model>
+void floors_into_inflow(S* s, Model model, std::initializer_list<double S::* const*> ends) {
+    for (auto in : ends)
+        for (int v = 0; v < 4; ++v) {
+            bind::Ref m = model();
+            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
+            s->*in[v] = bind::as_double(floor.get());
+        }
+}
 
 // No watch of its own: native arithmetic, or a stretch its caller watches whole.
 struct NoWatch {
@@ -197,6 +241,18 @@ std::vector<double> thomas_checked(const std::vector<double>& a, const std::vect
 // The IndexError of a buffer's element access.
 [[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
     bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
+}
+
+// A buffer's values (None: none); an object's as a writable float64 buffer.
+inline std::vector<double> buffer_values(bind::DoubleBuf& b) {
+    std::vector<double> v((size_t)b.size());
+    for (Py_ssize_t i = 0; i < b.size(); ++i) v[(size_t)i] = b.at(i);
+    return v;
+}
+inline std::vector<double> buffer_values(PyObject* o) {
+    bind::Ref h = bind::Ref::borrow(o);
+    bind::DoubleBuf b(h.get(), "buffer");
+    return buffer_values(b);
 }
 
 // The four systems of a step on one set of diagonals (a sub-, b main, c

@@ -37,6 +37,45 @@ inline void points_within(const bind::Array& a, Py_ssize_t n) {
     bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", m, m);
 }
 
+// `field`: a new array of the spacings to the left of each point of `grid`
+// (the first point's is the one to its right); that array, held.
+inline bind::Ref array_spacing(bind::Array& field, const bind::Array& grid, Py_ssize_t n, const char* name) {
+    field = bind::zeros(n);
+    bind::Ref d = field.hold(), g = grid.hold();
+    for (Py_ssize_t j = 1; j < n; ++j) put(d.get(), j, bind::item(g.get(), j) - bind::item(g.get(), j - 1), name);
+    put(d.get(), 0, bind::item(d.get(), 1), name);
+    return d;
+}
+
+// rho, T, mu and the mean molar mass (kg/mol) of flame `fl` on grid `z`.
+template <class S>
+void flame_profiles(S* s, PyObject* z, PyObject* fl) {
+    s->rho = interp_profile(z, fl, n_density);
+    s->T = interp_profile(z, fl, n_T);
+    s->mu = interp_profile(z, fl, n_viscosity);
+    bind::Ref mw = bind::getattr(fl, n_mean_molecular_weight);
+    bind::Ref kmol = bind::py((int64_t)1000);
+    bind::Ref per_mol = bind::Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
+    s->mean_MW = interp_values(z, fl, per_mol.get());
+}
+
+// u_th: the face-averaged thermophoretic drift at each point from the one
+// before (the first point takes the second's), k_th read at each point; the
+// u_th array, held.
+template <class Div, class S>
+bind::Ref face_drifts(S* s, const bind::Array& dz, Py_ssize_t n) {
+    bind::Ref Tt = s->T.hold(), mm = s->mu.hold(), rr = s->rho.hold(), d = dz.hold(), th = s->u_th.hold();
+    for (Py_ssize_t i = 1; i < n; ++i) {
+        const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
+        const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
+        const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
+        auto dz_i = [&] { return bind::item(d.get(), i); };
+        put(th.get(), i, phys::face_drift(Div::div, s->k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
+    }
+    put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+    return th;
+}
+
 // Point j: gas.update(T, P, X[:, j], rho, mu, mean_MW), gas.update_lambda_gas(),
 // model.set_vars([V_n[j]...]), model.update(), the four source terms, then D.
 template <class S>
@@ -66,6 +105,36 @@ void evaluate_point(S* s, Py_ssize_t j, bind::Ref& scratch, double src[4], doubl
     bind::Ref m = particle_model(s);
     bind::Ref r = CMonodisperseSootModel::held::diffusion_coefficient(m.get());
     D = bind::as_double(r.get());
+}
+
+// w_scrub[:, i] at every point: the gas wrapper's state and transport, the
+// model's set_vars, update and update_w_scrub, then its w_scrub. `T(i)` reads a
+// temperature, `model()` the model at each use, `w_of(model)` its w_scrub and
+// `table()` the solver's table.
+template <class S, class Temp, class Model, class WOf, class Table>
+void w_scrub_columns(S* s, Temp T, Model model, WOf w_of, Table table) {
+    using Fd = Fields<S>;
+    const Py_ssize_t n = s->n_points;
+    bind::Ref scratch;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        {
+            const double Ti = T(i);
+            bind::Ref col = column(s->X.hold().get(), i);
+            CSootGas::held::update_thermo_TPX(s->soot_gas.get(), Ti, s->P, col.get());
+        }
+        CSootGas::held::update_transport(s->soot_gas.get());
+        {
+            double v[4];
+            for (int k = 0; k < 4; ++k) v[k] = elem(s->*Fd::Vn[k], i);
+            set_vars(model().get(), v, scratch);
+        }
+        CSootModelBase::held::update(model().get());
+        CMonodisperseSootModel::held::update_w_scrub(model().get());
+        bind::Ref w = w_of(model());
+        bind::Ref t = table();
+        require_float64(t.get(), "w_scrub");
+        set_column(t.get(), i, w.get());
+    }
 }
 
 // Fixed values at both ends; an outlet at the right takes its neighbour's value.
@@ -113,28 +182,6 @@ void relax_all(S* s) {
         bind::Ref a1 = (s->*Fd::Vn1[v]).hold(), a0 = (s->*Fd::Vn[v]).hold();
         s->*Fd::Vn[v] = relax(a1.get(), a0.get(), s->under);
     }
-}
-
-// n ones times the particle model's floors into the eight soot arrays, and the inflow values.
-template <class S>
-void floors_into_arrays(S* s, Py_ssize_t n) {
-    using Fd = Fields<S>;
-    for (int v = 0; v < 4; ++v)
-        for (auto f : {Fd::Vn[v], Fd::Vn1[v]}) {
-            bind::Ref m = particle_model(s);
-            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
-            s->*f = ones_times(n, floor.get());
-        }
-}
-template <class S>
-void floors_into_inflow(S* s) {
-    using Fd = Fields<S>;
-    for (auto in : {Fd::left, Fd::right})
-        for (int v = 0; v < 4; ++v) {
-            bind::Ref m = particle_model(s);
-            bind::Ref floor = bind::getattr(m.get(), *floor_names[v]);
-            s->*in[v] = bind::as_double(floor.get());
-        }
 }
 
 }  // namespace pyrandel::flame

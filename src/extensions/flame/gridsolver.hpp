@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
-#include "flamefields.hpp"
+#include "../../solvers/fields.hpp"
 
 namespace pyrandel {
 
@@ -32,7 +32,7 @@ struct CSootWrapper;
     F(int, n_points, RW)                           \
     F(int, n_time_steps, RW)                       \
     F(int, n_species, RW)                          \
-    MODULAR_FLAME_SYSTEM_FIELDS(F)                 \
+    FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
     F(double, k_th, RW)
 
@@ -51,6 +51,7 @@ struct GridSolverVTable {
 
 // The members of either class, inside its struct.
 #define GRIDSOLVER_MEMBERS(C)                                                                \
+    using Sys = bind::Array;                                                                 \
     PyObject_HEAD                                                                            \
     const GridSolverVTable<C>* vtab;                                                         \
     GRIDSOLVER_FIELDS(BIND_DECLARE)                                                          \

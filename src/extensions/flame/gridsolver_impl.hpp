@@ -2,7 +2,6 @@
 // with its own interior block.
 #pragma once
 
-#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 #include "gridsolver.hpp"
 
@@ -19,9 +18,7 @@ void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObje
     s->soot.set(soot);
     s->grid = Ref::borrow(grid);
     {
-        const Py_ssize_t len = bind::length(grid);
-        if (len > INT_MAX) bind::raise(PyExc_OverflowError, "value too large to convert to int");
-        s->n_points = (int)len;
+        s->n_points = point_count(grid);
         Ref ns = bind::getattr(s->soot_gas.hold().get(), n_n_species);
         s->n_species = bind::as_int(ns.get());
     }
@@ -33,7 +30,7 @@ void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObje
         Ref p = bind::getattr(Ref::borrow(soot_gas).get(), n_P);
         s->P = bind::as_double(p.get());
     }
-    floors_into_inflow(s);
+    floors_into_inflow(s, [s] { return particle_model(s); }, {Fields<C>::left, Fields<C>::right});
     s->under = 1.0;
     s->mdot_left = 0.0;
     s->k_th = constants.k_th_const;
@@ -57,10 +54,7 @@ template <class C>
 void create_dx(C* s) {
     const Py_ssize_t n = s->n_points;
     points_within(s->grid, n);
-    s->dx = bind::zeros(n);
-    Ref d = s->dx.hold(), g = s->grid.hold();
-    for (Py_ssize_t i = 1; i < n; ++i) put(d.get(), i, bind::item(g.get(), i) - bind::item(g.get(), i - 1), "dx");
-    put(d.get(), 0, bind::item(d.get(), 1), "dx");
+    array_spacing(s->dx, s->grid, n, "dx");
 }
 
 template <class C>
@@ -68,29 +62,13 @@ void interplote_from_flame(C* s) {
     const Py_ssize_t n = s->n_points;
     points_within(s->grid, n);
     Ref fl = s->flame.hold(), g = s->grid.hold();
-    s->rho = interp_profile(g.get(), fl.get(), n_density);
-    s->T = interp_profile(g.get(), fl.get(), n_T);
-    s->mu = interp_profile(g.get(), fl.get(), n_viscosity);
-    {
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
-        Ref kmol = bind::py((int64_t)1000);
-        Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
-        s->mean_MW = interp_values(g.get(), fl.get(), per_mol.get());
-    }
+    flame_profiles(s, g.get(), fl.get());
     s->u_gas = interp_profile(g.get(), fl.get(), n_velocity);
     s->u = bind::zeros(n);
     s->u_th = bind::zeros(n);
     {
         FpWatch fp;
-        Ref Tt = s->T.hold(), mm = s->mu.hold(), rr = s->rho.hold(), d = s->dx.hold(), th = s->u_th.hold();
-        for (Py_ssize_t i = 1; i < n; ++i) {
-            const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-            const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
-            const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
-            auto dz_i = [&] { return bind::item(d.get(), i); };
-            put(th.get(), i, phys::face_drift(CheckedDiv::div, s->k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
-        }
-        put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+        face_drifts<CheckedDiv>(s, s->dx, n);
         fp.report();
     }
     {
@@ -228,7 +206,7 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     void C::init_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) { flame::grid::construct(this, a, b, c, d); } \
     void C::interplote_from_flame_impl() { flame::grid::interplote_from_flame(this); }                    \
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
-    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points); }                  \
+    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); }); }                  \
     void C::create_dx_impl() { flame::grid::create_dx(this); }                                            \
     void C::solve_impl() { flame::grid::solve<flame::grid::Interior>(this); }                             \
     bind::Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {                    \

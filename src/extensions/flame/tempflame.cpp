@@ -1,11 +1,8 @@
 #include "tempflame.hpp"
 
-#include <climits>
 #include <optional>
 
-#include "modelcalls.hpp"
-#include "../gas/sootgas.hpp"
-#include "../sootmodels/monodisperse.hpp"
+#include "gridmarch.hpp"
 
 namespace pyrandel {
 
@@ -24,13 +21,6 @@ using Fd = Fields<C>;
 Name n_w_scrub_member("w_scrub");
 
 using VecMember = bind::Vec<double> C::*;
-
-// The contents of a buffer (None: empty).
-std::vector<double> values(bind::DoubleBuf& b) {
-    std::vector<double> v((size_t)b.size());
-    for (Py_ssize_t i = 0; i < b.size(); ++i) v[(size_t)i] = b.at(i);
-    return v;
-}
 
 // Memory spanned by a buffer's elements, for the aliasing test.
 struct Span {
@@ -54,20 +44,8 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     soot_gas.set(soot_gas_);
     flame.set(flame_);
     soot_model.set(soot_model_);
-    {
-        std::vector<double> v;
-        bind::fill_from_iterable(v, grid);
-        z = std::move(v);
-    }
-    const Py_ssize_t len = bind::length(grid);
-    if (len > INT_MAX) bind::raise(PyExc_OverflowError, "value too large to convert to int");
-    n_points = (int)len;
+    native_grid(this, grid);
     const Py_ssize_t n = n_points;
-    // The spacing of the first point is the one to its right: two points at least.
-    if (n < 2) bind::raisef(PyExc_ValueError, "the grid needs at least two points (got %zd)", n);
-    dz.resize((size_t)n);
-    for (Py_ssize_t j = 1; j < n; ++j) dz[j] = z[j] - z[j - 1];
-    dz[0] = dz[1];
     dt = 1e-5;
     n_time_steps = 9000;
     {
@@ -85,17 +63,9 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     diag = bind::zeros(n);
     lower = bind::zeros(n - 1);
     for (auto m : Fd::B) this->*m = bind::zeros(n);
-    Ref model = Ref::borrow(soot_model_);
-    for (int v = 0; v < 4; ++v)
-        for (auto m : {Fd::Vn[v], Fd::Vn1[v]}) {
-            Ref floor = bind::getattr(model.get(), *floor_names[v]);
-            this->*m = ones_times(n, floor.get());
-        }
-    for (auto in : {Fd::left, Fd::right})
-        for (int v = 0; v < 4; ++v) {
-            Ref floor = bind::getattr(model.get(), *floor_names[v]);
-            this->*in[v] = bind::as_double(floor.get());
-        }
+    auto model = [&] { return Ref::borrow(soot_model_); };
+    floors_into_arrays(this, n, model);
+    floors_into_inflow(this, model, {Fd::left, Fd::right});
     mdot_left = 0.0;
     mdot_right = 0.0;
     boundary_type_right = 0;
@@ -107,9 +77,10 @@ Ref C::get_grid() { return bind::list_of(z); }
 
 void C::profiles() { native_profiles(this, true); }
 
-// The gas wrapper and the particle model at point i; each object is read from
-// its field at each call (a callback may replace it).
-double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
+// The gas wrapper and the particle model at point i, then the diffusion
+// coefficient; each object is read from its field at each call (a callback may
+// replace it).
+double C::evaluate(Py_ssize_t i, Ref& scratch) {
     {
         const double Ti = T[i];
         Ref col = column(X.hold().get(), i);
@@ -122,7 +93,6 @@ double C::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
         set_vars(soot_model, v, scratch);
     }
     CSootModelBase::held::update(soot_model);
-    if (!with_diffusion) return 0.0;
     Ref D = CMonodisperseSootModel::held::diffusion_coefficient(soot_model);
     return bind::as_double(D.get());
 }
@@ -139,7 +109,7 @@ struct C::Store {
     using RowWatch = NoWatch;
     using TermWatch = FpWatch;
     static constexpr bool by_spacing = true;
-    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
+    double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch); }
     double rho(Py_ssize_t i) const { return s->rho[i]; }
     double u(Py_ssize_t i) const { return s->u[i]; }
     double dz(Py_ssize_t i) const { return s->dz[i]; }
@@ -207,9 +177,9 @@ void C::solves() {
         return one_by_one();
     }
     bind::traced(spec(), MID_solve_TDMA, [&] {
-        std::vector<double> a = values(*buf[0]), b = values(*buf[1]), c = values(*buf[2]), d;
+        std::vector<double> a = buffer_values(*buf[0]), b = buffer_values(*buf[1]), c = buffer_values(*buf[2]), d;
         four_solves<CheckedDiv, NoWatch>(
-            a, b, c, [&](int v) -> const std::vector<double>& { return d = values(*buf[3 + v]); }, buffer_oob,
+            a, b, c, [&](int v) -> const std::vector<double>& { return d = buffer_values(*buf[3 + v]); }, buffer_oob,
             [](auto run) { run(); },
             [&](int v, const std::vector<double>& x, size_t) {
                 for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
@@ -227,23 +197,20 @@ void C::solve_impl() {
 }
 
 void C::update_w_scrub_impl() {
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        evaluate(i, scratch, false);
-        CMonodisperseSootModel::held::update_w_scrub(soot_model);
-        Ref w = bind::field_or_attr<CMonodisperseSootModel>(soot_model, &CMonodisperseSootModel::w_scrub, n_w_scrub_member);
-        Ref table = bind::getattr((PyObject*)this, n_w_scrub_member);
-        require_float64(table.get(), "w_scrub");
-        set_column(table.get(), i, w.get());
-    }
+    w_scrub_columns(
+        this, [this](Py_ssize_t i) { return T[i]; }, [this] { return soot_model.hold(); },
+        [](Ref m) {
+            return bind::field_or_attr<CMonodisperseSootModel>(m.get(), &CMonodisperseSootModel::w_scrub,
+                                                                n_w_scrub_member);
+        },
+        [this] { return bind::getattr((PyObject*)this, n_w_scrub_member); });
 }
 
 // Thomas algorithm into x; the caller's a, b, c and d keep their values.
 void C::solve_TDMA_impl(bind::DoubleBuf a, bind::DoubleBuf b, bind::DoubleBuf c, bind::DoubleBuf d,
                         bind::DoubleBuf x) {
     const Py_ssize_t n = d.size();
-    std::vector<double> r = thomas_checked<CheckedDiv>(values(a), values(b), values(c), values(d), buffer_oob);
+    std::vector<double> r = thomas_checked<CheckedDiv>(buffer_values(a), buffer_values(b), buffer_values(c), buffer_values(d), buffer_oob);
     for (Py_ssize_t i = n; i-- > 0;) {
         if (i >= x.size()) buffer_oob(i, x.size());
         x.at(i) = r[(size_t)i];

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
-#include "flamefields.hpp"
+#include "../../solvers/fields.hpp"
 
 namespace pyrandel {
 
@@ -12,22 +12,8 @@ namespace pyrandel {
     F(bind::Obj, soot_gas, RW)                     \
     F(bind::Obj, flame, RW)                        \
     F(bind::Obj, soot_model, RW)                   \
-    F(int, n_time_steps, RW)                       \
-    F(double, dt, RW)                              \
-    F(int, n_species, RW)                          \
-    F(int, n_points, RW)                           \
-    F(bind::Vec<double>, z, RW)                    \
-    F(bind::Vec<double>, dz, RW)                   \
-    F(double, P, RW)                               \
-    F(bind::Vec<double>, T, RW)                    \
-    F(bind::Vec<double>, mu, RW)                   \
-    F(bind::Vec<double>, rho, RW)                  \
-    F(bind::Vec<double>, u_gas, RW)                \
-    F(bind::Vec<double>, u_th, RW)                 \
-    F(bind::Vec<double>, u, RW)                    \
-    F(bind::Array, X, RW)                          \
-    F(bind::Array, wdot_correction_soot, RW)       \
-    MODULAR_FLAME_SYSTEM_FIELDS(F)                 \
+    FLAME_PROFILE_FIELDS(F)                        \
+    FLAME_SYSTEM_FIELDS(F)                         \
     F(bind::Obj, w_scrub, MEMBER)
 
 #define CTFS_METHODS(M)                                                                             \
@@ -37,6 +23,8 @@ namespace pyrandel {
       (bind::DoubleBuf a, bind::DoubleBuf b, bind::DoubleBuf c, bind::DoubleBuf d, bind::DoubleBuf x))
 
 struct CTempFlameSolver {
+    using Grid = bind::Vec<double>;
+    using Sys = bind::Array;
     PyObject_HEAD
     // Gas wrapper, flame and particle model (untyped: any objects offering the
     // names); steps, s; species and points; grid and spacing (m); Pa; profiles
@@ -53,7 +41,7 @@ struct CTempFlameSolver {
 
 private:
     void profiles();
-    double evaluate(Py_ssize_t i, bind::Ref& scratch, bool with_diffusion);
+    double evaluate(Py_ssize_t i, bind::Ref& scratch);
     struct Store;  // its storage, for the marching
     void solves();
 };

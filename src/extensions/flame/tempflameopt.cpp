@@ -1,6 +1,5 @@
 #include "tempflameopt.hpp"
 
-#include "../../physics/soot.hpp"
 #include "gridmarch.hpp"
 
 namespace pyrandel {
@@ -11,18 +10,6 @@ using namespace flame;
 using C = CTempFlameSolverOpt;
 
 BIND_TYPE_OBJECT(CTempFlameSolverOpt)
-
-namespace {
-
-// The values of a one-dimensional writable float64 buffer (None: none).
-void buffer_values(PyObject* o, std::vector<double>& out) {
-    Ref h = Ref::borrow(o);
-    bind::DoubleBuf b(h.get(), "buffer");
-    out.resize((size_t)b.size());
-    for (Py_ssize_t i = 0; i < b.size(); ++i) out[(size_t)i] = b.at(i);
-}
-
-}  // namespace
 
 // -------------------------------------------------------------- constructor
 
@@ -40,10 +27,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     // The spacing of the first point is the one to its right: two points at least.
     if (n < 2) bind::raisef(PyExc_ValueError, "the grid needs at least two points (got %zd)", n);
     {
-        dz = bind::zeros(n);
-        Ref zz = z.hold(), d = dz.hold();
-        for (Py_ssize_t j = 1; j < n; ++j) put(d.get(), j, bind::item(zz.get(), j) - bind::item(zz.get(), j - 1), "dz");
-        put(d.get(), 0, bind::item(d.get(), 1), "dz");
+        Ref d = array_spacing(dz, z, n, "dz");
         // Cell widths: half the spacings on either side; the ends take their own spacing.
         dz_m = bind::zeros(n);
         Ref m = dz_m.hold();
@@ -61,13 +45,7 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     P = constants.P_atm_const;
     {
         Ref fl = flame.hold(), zz = z.hold();
-        rho = interp_profile(zz.get(), fl.get(), n_density);
-        T = interp_profile(zz.get(), fl.get(), n_T);
-        mu = interp_profile(zz.get(), fl.get(), n_viscosity);
-        Ref mw = bind::getattr(fl.get(), n_mean_molecular_weight);
-        Ref kmol = bind::py((int64_t)1000);
-        Ref per_mol = Ref::steal(PyNumber_TrueDivide(mw.get(), kmol.get()));
-        mean_MW = interp_values(zz.get(), fl.get(), per_mol.get());
+        flame_profiles(this, zz.get(), fl.get());
     }
     X = species_by_point_zeros(n_species, n_points);
     w_scrub = species_by_point_zeros(n_species, n_points);
@@ -75,8 +53,9 @@ void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObjec
     diag = bind::zeros(n);
     lower = bind::zeros(n - 1);
     for (auto m : Fields<C>::B) this->*m = bind::zeros(n);
-    floors_into_arrays(this, n);
-    floors_into_inflow(this);
+    auto model = [this] { return particle_model(this); };
+    floors_into_arrays(this, n, model);
+    floors_into_inflow(this, model, {Fields<C>::left, Fields<C>::right});
     under = 0.8;
     mdot_left = 0.0;
     mdot_right = 0.0;
@@ -92,15 +71,7 @@ void C::init_u_impl() {
     u_th = bind::zeros(n);
     u = bind::zeros(n);
     FpWatch fp;
-    Ref Tt = T.hold(), mm = mu.hold(), rr = rho.hold(), d = dz.hold(), th = u_th.hold();
-    for (Py_ssize_t i = 1; i < n; ++i) {
-        const double T1 = bind::item(Tt.get(), i), T0 = bind::item(Tt.get(), i - 1);
-        const double mu1 = bind::item(mm.get(), i), mu0 = bind::item(mm.get(), i - 1);
-        const double rho1 = bind::item(rr.get(), i), rho0 = bind::item(rr.get(), i - 1);
-        auto dz_i = [&] { return bind::item(d.get(), i); };
-        put(th.get(), i, phys::face_drift(NumpyDiv::div, k_th, T1, T0, mu1, mu0, rho1, rho0, dz_i), "u_th");
-    }
-    put(th.get(), 0, bind::item(th.get(), 1), "u_th");
+    Ref th = face_drifts<NumpyDiv>(this, dz, n);
     Ref ug = u_gas.hold(), uu = u.hold();
     for (Py_ssize_t i = 0; i < n; ++i) put(uu.get(), i, bind::item(ug.get(), i) + bind::item(th.get(), i), "u");
     fp.report();
@@ -132,7 +103,7 @@ void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], st
         }
     }
     fp.report();
-    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { buffer_values(f.get(), out); });
+    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { out = buffer_values(f.get()); });
     print_step(k);
     relax_all(this);
 }
@@ -156,46 +127,18 @@ void C::solve_impl() {
 }
 
 void C::update_w_scrub_impl() {
-    using Fd = Fields<C>;
-    const Py_ssize_t n = n_points;
-    Ref scratch;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        {
-            const double Ti = elem(T, i);
-            Ref col = column(X.hold().get(), i);
-            CSootGas::held::update_thermo_TPX(soot_gas.get(), Ti, P, col.get());
-        }
-        CSootGas::held::update_transport(soot_gas.get());
-        {
-            double v[4];
-            for (int k = 0; k < 4; ++k) v[k] = elem(this->*Fd::Vn[k], i);
-            Ref m = particle_model(this);
-            set_vars(m.get(), v, scratch);
-        }
-        {
-            Ref m = particle_model(this);
-            CSootModelBase::held::update(m.get());
-        }
-        {
-            Ref m = particle_model(this);
-            CMonodisperseSootModel::held::update_w_scrub(m.get());
-        }
-        Ref m = particle_model(this);
-        if (m.get() == Py_None) none_has_no("w_scrub");
-        Ref w = reinterpret_cast<CSootModelBase*>(m.get())->w_scrub.hold();
-        Ref table = w_scrub.hold();
-        require_float64(table.get(), "w_scrub");
-        set_column(table.get(), i, w.get());
-    }
+    w_scrub_columns(
+        this, [this](Py_ssize_t i) { return elem(T, i); }, [this] { return particle_model(this); },
+        [](Ref m) {
+            if (m.get() == Py_None) none_has_no("w_scrub");
+            return reinterpret_cast<CSootModelBase*>(m.get())->w_scrub.hold();
+        },
+        [this] { return w_scrub.hold(); });
 }
 
 // Thomas algorithm on the caller's buffers (left unchanged); a new array.
 Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
-    std::vector<double> va, vb, vc, vd;
-    buffer_values(a, va);
-    buffer_values(b, vb);
-    buffer_values(c, vc);
-    buffer_values(d, vd);
+    std::vector<double> va = buffer_values(a), vb = buffer_values(b), vc = buffer_values(c), vd = buffer_values(d);
     const size_t n = vd.size();
     std::vector<double> x = thomas_checked<NumpyDiv>(va, vb, vc, vd, buffer_oob);
     x.resize(n);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
-#include "flamefields.hpp"
+#include "../../solvers/fields.hpp"
 
 namespace pyrandel {
 
@@ -38,7 +38,7 @@ struct CTempFlameSolverOptVTable {
     F(bind::Array, X, RW)                          \
     F(bind::Array, w_scrub, RW)                    \
     F(bind::Array, wdot_correction_soot, RW)       \
-    MODULAR_FLAME_SYSTEM_FIELDS(F)                 \
+    FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
     F(double, k_th, RW)
 
@@ -48,6 +48,7 @@ struct CTempFlameSolverOptVTable {
     M(update_w_scrub, "", nullptr, void, ())
 
 struct CTempFlameSolverOpt {
+    using Sys = bind::Array;
     PyObject_HEAD
     const CTempFlameSolverOptVTable* vtab;
     // Flame, gas wrapper, soot wrapper; steps, s; species and points; grid,
