@@ -352,10 +352,7 @@ template <class A>
 double k_f3_of(A&& a, int i) {
     const CSootModel& m = a.m;
     double mu = a.reduced_m(i, i);
-    double v = std::pow(fdiv(8 * m.Pi * m.kB * m.T, mu), 0.5);
-    double f = m.cross_k_f3_prefactor * 2.2;
-    double d = a.d_PAH(i);
-    return v * f * m.Av * std::pow(2 * d, 2.0);
+    return phys::pair_collision(fdiv, m.T, mu, m.cross_k_f3_prefactor, [&] { return a.d_PAH(i); }, m.Pi, m.kB, m.Av);
 }
 template <class A>
 double k_f4_of(A&& a, int i) {

@@ -55,6 +55,16 @@ double beta_fm(Root root, double T, double d, double d_g, double inv_m) {
 inline double beta_equal_spheres(double T, double d, double m) {
     return 2.2 * std::pow(d, 2.0) * std::sqrt(8.0 * constants.Pi_const * constants.kB_const * T / m);
 }
+// Collision rate coefficient of two molecules of one precursor, m3/(mol s):
+// reduced mass mu, enhancement factor 2.2 scaled by `prefactor`; the diameter
+// d() read after the division, as a checked route may raise in either.
+template <class Div, class D>
+double pair_collision(Div div, double T, double mu, double prefactor, D d, double pi = constants.Pi_const,
+                      double kB = constants.kB_const, double Av = constants.Av_const) {
+    const double v = std::pow(div(8.0 * pi * kB * T, mu), 0.5);
+    const double f = prefactor * 2.2;
+    return v * f * Av * std::pow(2.0 * d(), 2.0);
+}
 // Continuum kernel a·(C_S(d)/d + agg)·(d + d_g): a = 2·kB·T/(3·mu), agg the
 // aggregate's term C_S(d_m)/d_g.
 template <class Div>

@@ -73,10 +73,9 @@ using bind::PlainDiv;
 
 
 // Collision rate coefficient of two molecules of precursor i (reduced mass
-// m_red, diameter d_i), enhancement factor 2.2.
+// m_red), its diameter d_i read before.
 inline double k_f3_of(double T, double m_red, double d_i, double prefactor) {
-    return std::pow(bind::fdiv(8.0 * constants.Pi_const * constants.kB_const * T, m_red), 0.5) * (2.2 * prefactor) * constants.Av_const *
-           std::pow(2.0 * d_i, 2.0);
+    return phys::pair_collision(bind::fdiv, T, m_red, prefactor, [d_i] { return d_i; });
 }
 
 // The radical's collision with soot (the kernels of phys, the root of the
