@@ -118,11 +118,11 @@ bool all_sized(size_t n, const V&... v) {
 // The start of a family's plain-route decision: the exact class on its own
 // table, the step's geometry (see StepGeometry::fill), and the step's switches
 // the soot wrapper's fields. Runs no Python code.
-template <class Step>
-bool plain_start(const CPAHGrowthBase* m, Step& d, PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
-    if (m->vtab != own_table || !d.fill(m, own)) return false;
-    d.inception = d.sw->inception_enabled;
-    d.adsorption = d.sw->PAH_adsorption_enabled;
+template <class Fused>
+bool plain_start(const CPAHGrowthBase* m, Fused& fused, PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
+    if (m->vtab != own_table || !fused.fill(m, own)) return false;
+    fused.inception = fused.sw->inception_enabled;
+    fused.adsorption = fused.sw->PAH_adsorption_enabled;
     return true;
 }
 
