@@ -414,7 +414,7 @@ double dH_each_crosslinking_of(A&& a, size_t i) { return adsorbed_crosslinking_o
 
 // Diameter of a sphere of soot density and mass `mass`.
 inline double soot_sphere_diameter(const CSootModel& m, double mass) {
-    return phys::sphere_diameter(fdiv, mass, m.Pi * m.rho_soot, 0.33333333334);
+    return phys::sphere_diameter_of_mass(fdiv, mass, m.Pi * m.rho_soot, 0.33333333334);
 }
 
 // Dimerisation rate of precursor i (gas species j) with its own kind.

@@ -13,7 +13,11 @@ namespace pyrandel::phys {
 inline double plain_div(double a, double b) { return a / b; }
 inline double exp_of(double x) { return std::exp(x); }
 inline double sqrt_of(double x) { return std::sqrt(x); }
-// The root as a power: not always sqrt's last bit, so a formula fitted with it keeps it.
+// The square root as std::pow(x, 0.5). It is not sqrt: pow may differ in the
+// last bit (glibc's does on about one random positive double in 750) and gives
+// +0 at -0 and +inf at -inf where sqrt gives -0 and NaN; the formulas written
+// with the power keep it, so that their results (the golden outputs) keep
+// every bit.
 inline double pow_root(double x) { return std::pow(x, 0.5); }
 // Python's max(min(x, 1.0), 0.0): NaN passes.
 inline double unit_clip(double x) {
@@ -36,6 +40,13 @@ double PAH_density(Div div, double n_C, double n_H, double M_C = constants.MW_ca
 template <class Div>
 double sphere_diameter(Div div, double V, double pi = constants.Pi_const, double third = constants.one_third_const) {
     return std::pow(div(6.0 * V, pi), third);
+}
+// Diameter of a sphere of mass m, m: the sphere of volume m/rho, 6·m/(π·rho)
+// with the density-weighted pi_rho = π·rho formed (and rounded) once by the
+// caller in the volume's divisor.
+template <class Div>
+double sphere_diameter_of_mass(Div div, double m, double pi_rho, double third = constants.one_third_const) {
+    return sphere_diameter(div, m, pi_rho, third);
 }
 
 // ------------------------------------------------------------ collision kernels

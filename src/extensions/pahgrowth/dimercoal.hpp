@@ -86,7 +86,7 @@ inline DimerVolume dimer_volume(double m) {
     const double rho_s = constants.rho_soot_const;
     const double m_d = 2.0 * m;
     const double v_d = m_d / rho_s;
-    const double d_d = phys::sphere_diameter(dimer::plain_div, m_d, rho_s * constants.Pi_const);
+    const double d_d = phys::sphere_diameter_of_mass(dimer::plain_div, m_d, rho_s * constants.Pi_const);
     return DimerVolume{v_d, d_d, std::pow(v_d, constants.one_sixth_const)};
 }
 inline double coal_a_of(double prefactor, const CoalT& t, const DimerVolume& v) { return prefactor * t.A * v.v_d_s; }
