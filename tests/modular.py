@@ -129,6 +129,18 @@ def survives(run_python, script):
     assert proc.stdout.strip().endswith("survived")
 
 
+def hostile_sweep(script, cases):
+    """The test that runs the hostile `script` in a child process once for each of `cases`, each one
+    pytest case: the child sees it as CASE and must survive (see survives)."""
+    import pytest
+
+    @pytest.mark.parametrize("case", cases)
+    def test_hostile_use_never_crashes(run_python, case):
+        survives(run_python, f"CASE = {case!r}\n" + script)
+
+    return test_hostile_use_never_crashes
+
+
 def memory_capped(case):
     """The hostile `case` run with the child's address space capped at 1 GiB above what it uses,
     so that an allocation sized by a hostile count fails at once instead of waking the OOM killer."""

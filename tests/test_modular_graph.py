@@ -164,7 +164,7 @@ def sweep(obj):
             except Exception:
                 pass
 
-for target in ("model", "wrapper"):
+def sweep_target(target):
     for _ in range(2):
         sg, sw, model = fresh()
         sweep(model if target == "model" else sw)
@@ -195,7 +195,7 @@ class EvilSurf(mod.CFrenklachHACA):
         self.soot_wrapper.PAH_growth_model = None
         return super().update_w_scrub(w)
 
-for cls_model, cls_surf in ((Evil, "CFrenklachHACA"), ("CMonodisperseSootModel", EvilSurf)):
+def pull_away(cls_model, cls_surf):
     sg, sw, model = modular.graph(mod, gas, model_cls=cls_model, surf_cls=cls_surf)
     sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
     sg.update_transport()
@@ -206,12 +206,17 @@ for cls_model, cls_surf in ((Evil, "CFrenklachHACA"), ("CMonodisperseSootModel",
         except Exception:
             pass
         gc.collect()
+
+if CASE in ("model", "wrapper"):
+    sweep_target(CASE)
+else:
+    pull_away(*{"Evil": (Evil, "CFrenklachHACA"), "EvilSurf": ("CMonodisperseSootModel", EvilSurf)}[CASE])
 print("survived")
 '''
 
-
-def test_hostile_use_never_crashes(run_python):
-    modular.survives(run_python, HOSTILE)
+# Each case in a child of its own: the sweep of the particle model or of the soot wrapper, or a
+# subclass that pulls objects away in the middle of a step.
+test_hostile_use_never_crashes = modular.hostile_sweep(HOSTILE, ["model", "wrapper", "Evil", "EvilSurf"])
 
 
 def test_fast_path_equals_the_path_by_name():
