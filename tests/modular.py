@@ -129,6 +129,30 @@ def survives(run_python, script):
     assert proc.stdout.strip().endswith("survived")
 
 
+def sweep_object(obj, values, arg_lists):
+    """Sets every field of `obj` (but the dunders) to each of `values` and calls every method with each
+    of `arg_lists`, the exceptions ignored: only a crash ends it (in a child process, see survives)."""
+    for name in sorted(dir(obj)):
+        if name.startswith("__"):
+            continue
+        try:
+            attr = getattr(obj, name)
+        except Exception:
+            continue
+        if not callable(attr):
+            for v in values:
+                try:
+                    setattr(obj, name, v)
+                except Exception:
+                    pass
+            continue
+        for args in arg_lists:
+            try:
+                attr(*args)
+            except Exception:
+                pass
+
+
 def hostile_sweep(script, cases):
     """The test that runs the hostile `script` in a child process once for each of `cases`, each one
     pytest case: the child sees it as CASE and must survive (see survives)."""

@@ -143,31 +143,11 @@ def fresh():
     model.set_vars(modular.SOOT)
     return sg, sw, model
 
-def sweep(obj):
-    for name in dir(obj):
-        if name.startswith("__"):
-            continue
-        try:
-            attr = getattr(obj, name)
-        except Exception:
-            continue
-        if not callable(attr):
-            for v in VALUES:
-                try:
-                    setattr(obj, name, v)
-                except Exception:
-                    pass
-            continue
-        for args in [()] + [(v,) for v in VALUES] + [(v, v, v) for v in VALUES[:6]]:
-            try:
-                attr(*args)
-            except Exception:
-                pass
-
 def sweep_target(target):
     for _ in range(2):
         sg, sw, model = fresh()
-        sweep(model if target == "model" else sw)
+        modular.sweep_object(model if target == "model" else sw, VALUES,
+                             [()] + [(v,) for v in VALUES] + [(v, v, v) for v in VALUES[:6]])
         sg, sw, model = fresh()
         for step in ("update", "update_w_scrub", "S_N_agg", "S_C_tot", "S_H_tot", "diffusion_coefficient"):
             try:

@@ -34,25 +34,7 @@ def instances(c):
 
 def sweep(c):
     for obj in instances(c):
-        for name in sorted(dir(obj)):
-            if name.startswith("__"):
-                continue
-            try:
-                attr = getattr(obj, name)
-            except Exception:
-                continue
-            if not callable(attr):
-                for v in VALUES:
-                    try:
-                        setattr(obj, name, v)
-                    except Exception:
-                        pass
-                continue
-            for args in ARGS:
-                try:
-                    attr(*args)
-                except Exception:
-                    pass
+        modular.sweep_object(obj, VALUES, ARGS)
         gc.collect()
 
 # callbacks that pull things away in the middle of the loops
