@@ -269,7 +269,7 @@ void crosslink_update(Cls& s) {
     if (s.plain_route(&Cls::type, &Cls::vtable, Cls::quadratic, Cls::merges ? &merge : nullptr)) {
         if (!s.fused.inception && !s.fused.adsorption) return;
         const bool done = s.fused.merging ? s.template fused_update<Cls::quadratic, Cls::merges>()
-                                         : s.template fused_update<Cls::quadratic, false>();
+                                          : s.template fused_update<Cls::quadratic, false>();
         if (done) return;
     }
     if (!s.inception_enabled() && !s.PAH_adsorption_enabled()) return;
