@@ -100,14 +100,18 @@ def test_soot_time_history(run_python):
     assert float(h_c.group(2)) < float(h_c.group(1))
 
 
-def test_readme_snippets_run_as_printed(run_python):
-    """The README's Python blocks, in order, in one interpreter: what a reader following it runs."""
+def readme_blocks():
     pytest.importorskip("cantera")
     pytest.importorskip("scipy")
     with open(os.path.join(EXAMPLES, "..", "README.md")) as f:
         blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
     assert len(blocks) >= 3
-    proc = run_python("\n".join(blocks), timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    return blocks
+
+
+def test_readme_snippets_run_as_printed(run_python):
+    """The README's Python blocks, in order, in one interpreter: what a reader following it runs."""
+    proc = run_python("\n".join(readme_blocks()), timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
     assert_ran_cleanly(proc)
     out = proc.stdout
     assert "Key species" not in out
@@ -136,6 +140,32 @@ def test_readme_snippets_run_as_printed(run_python):
     # The debugging hook turns the reports of a forgotten set_species_indices into one error.
     assert re.search(r"\d+ unraisable reports, the first in pyrandel\.lib\._pyrandel\.CSootGas\.species_index: "
                      r"'NoneType' object is not subscriptable", out)
+
+
+# Run after each README block that marches a flame solver: as many steps again from where it stopped.
+CONTINUE_THE_MARCH = """
+_march = [solver.n_time_steps * solver.dt, np.trapezoid(1 / solver.flame.velocity, solver.flame.grid),
+          solver.C_tot_n[-1]]
+with contextlib.redirect_stdout(io.StringIO()):
+    solver.solve()
+print("march, residence, outlet, continued:", *(float(v) for v in _march + [solver.C_tot_n[-1]]))
+"""
+
+
+def test_readme_flames_print_their_steady_answer(run_python):
+    """Each flame block marches at least twice the flame's residence time, and what it prints is the steady
+    soot: as many steps again move the outlet C_tot by less than 1 %."""
+    blocks = readme_blocks()
+    last = max(i for i, b in enumerate(blocks) if "solver.solve()" in b)
+    code = "".join(b + CONTINUE_THE_MARCH if "solver.solve()" in b else b for b in blocks[:last + 1])
+    proc = run_python(code, timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    assert_ran_cleanly(proc)
+    runs = [[float(v) for v in line.split()] for line in
+            re.findall(r"^march, residence, outlet, continued: (.*)$", proc.stdout, re.M)]
+    assert len(runs) == 3  # the classic, the measured-profile and the modular flame
+    for march, residence, outlet, continued in runs:
+        assert march >= 2 * residence > 0
+        assert outlet > 1e-6 and continued == pytest.approx(outlet, rel=0.01)
 
 
 def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python):
