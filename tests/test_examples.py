@@ -137,6 +137,8 @@ def test_readme_snippets_run_as_printed(run_python):
     assert float(reactor.group(1)) > 1e-10 and float(reactor.group(2)) > 1.0
     flame = re.search(r"modular flame, C_tot at the outlet: (\S+) mol/kg, f_v = (\S+)", out)
     assert float(flame.group(1)) > 1e-6 and float(flame.group(2)) > 1e-12
+    # Built on a plain copy of the flame's profiles, the solver pickles; restored, it marches on to the same soot.
+    assert re.search(r"checkpointed flame, C_tot at the outlet: (\S+) mol/kg", out).group(1) == flame.group(1)
     # The debugging hook turns the reports of a forgotten set_species_indices into one error.
     assert re.search(r"\d+ unraisable reports, the first in pyrandel\.lib\._pyrandel\.CSootGas\.species_index: "
                      r"'NoneType' object is not subscriptable", out)
