@@ -33,7 +33,8 @@ def run_example(run_python, name, *args):
 
 def test_pfr_soot(run_python):
     out = run_example(run_python, "pfr_soot.py", "--length", "0.004", "--points", "4", "--no-plot")
-    assert "f_v" in out and "plot" not in out
+    assert out.startswith("plug-flow reactor: ")  # what is integrated comes first, not the species check
+    assert "f_v" in out and "plot" not in out and "Key species" not in out
     rows = [line.split() for line in out.splitlines() if re.match(rf" +\d+\.\d+ +\d+\.\d+ +\d+\.\d +{NUMBER}", line)]
     f_v = [float(r[3]) for r in rows]
     assert len(rows) == 4
@@ -180,6 +181,8 @@ def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python):
         out = run_example(run_python, "sweep.py", *args, mode)
         rows = [line.split() for line in out.splitlines() if re.match(r" +\d+\.\d +\d\.\d\d ", line)]
         assert len(rows) == 2
+        assert all(re.fullmatch(r"-?\d\.\d{3}e[+-]\d\d", fv) and re.fullmatch(r"\d+\.\d\d", dm)
+                   for _, _, fv, dm in rows)  # three decimals of f_v, not the 17 digits of a repr
         tables.append(rows)
     assert tables[0] == tables[1]
     assert all(float(fv) > 1e-9 and 1.0 < float(dm) < 1e3 for _, _, fv, dm in tables[0])
