@@ -98,9 +98,9 @@ def main(argv=None):
             if cluster is not None:
                 cluster.close()
 
-    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>24} {'d_m nm':>24}")
+    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>10} {'d_m nm':>8}")
     for (T, phi), (fv, dm) in zip(cases, results):
-        print(f"{T:8.1f} {phi:6.2f} {fv!r:>24} {dm * 1e9!r:>24}")
+        print(f"{T:8.1f} {phi:6.2f} {fv:10.3e} {dm * 1e9:8.2f}")
 
     if not args.no_plot:
         try:
