@@ -24,6 +24,10 @@ void raisef(PyObject* type, const char* fmt, ...) {
     throw Error{};
 }
 
+void warn(const std::string& text) {
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) < 0) fail();
+}
+
 static std::vector<Name*>& name_registry() {
     static std::vector<Name*> r;
     return r;

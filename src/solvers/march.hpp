@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -20,6 +21,20 @@
 #include "profiles.hpp"
 
 namespace pyrandel::solvers {
+
+// The time step of a solve, read once: a negative one (a zero one fails at the
+// first division by it) marches backwards in time, and the soot goes negative.
+inline double time_step(double dt) {
+    if (dt < 0.0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "dt is %g s: the time step must be positive; a negative one marches backwards in time "
+                      "and the soot goes negative",
+                      dt);
+        bind::warn(text);
+    }
+    return dt;
+}
 
 // Thermophoretic drift at a point from the backward temperature difference.
 template <class Div>
