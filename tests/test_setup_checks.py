@@ -11,7 +11,8 @@ import numpy as np
 import pytest
 
 from gases import PAH_DATA, configured_model, pah_gas
-from modular import RICH_X, SOOT, gas_wrapper, graph, step
+from modular import RICH_X, SOOT, graph, step
+from modular import flame_solver as modular_flame_solver
 from modular import pah_gas as modular_pah_gas
 
 SOLUTION = np.array([1e-8, 1e-7, 1e-3, 2e-4])
@@ -169,26 +170,14 @@ def flame_solver(mod, burner_flame, name, dt):
 
     gas, flame = burner_flame
     grid = np.linspace(0.0, flame.grid[-1], 9)
-    g = ct.Solution("gri30.yaml")
     if name.startswith("CFlame"):
+        g = ct.Solution("gri30.yaml")
         soot = model(g, ["C2H2"], "reactive_dimerization")
         s = getattr(mod, name)(g, flame, grid, soot)
         s.mdot_left = flame.density[0] * flame.velocity[0]
+        s.boundary_type_right = 1
     else:
-        sg = gas_wrapper(mod, g)
-        sg.update_thermo_TPX(float(flame.T[0]), float(flame.P), np.array(flame.X[:, 0]))
-        sw = mod.CSootWrapper(sg)
-        sw.set_PAH_growth_model(mod.CReactDim(sw))
-        sw.set_precursors([g.species_index("C2H2")], [2.0], [2.0])
-        sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
-        m = mod.CMonodisperseSootModel(sw)
-        sw.set_soot_model(m)
-        if name == "CTempFlameSolver":
-            s = mod.CTempFlameSolver(sg, flame, grid, m)
-            s.mdot_left = flame.density[0] * flame.velocity[0]
-        else:
-            s = getattr(mod, name)(sg, flame, grid, sw)
-    s.boundary_type_right = 1
+        s = modular_flame_solver(mod, name, flame, grid)[0]
     s.n_time_steps, s.dt = 2, dt
     return s
 

@@ -12,7 +12,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -25,14 +24,10 @@ namespace pyrandel::solvers {
 // The time step of a solve, read once: a negative one (a zero one fails at the
 // first division by it) marches backwards in time, and the soot goes negative.
 inline double time_step(double dt) {
-    if (dt < 0.0) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "dt is %g s: the time step must be positive; a negative one marches backwards in time "
-                      "and the soot goes negative",
-                      dt);
-        bind::warn(text);
-    }
+    if (dt < 0.0)
+        bind::warnf("dt is %g s: the time step must be positive; a negative one marches backwards in time and the "
+                    "soot goes negative",
+                    dt);
     return dt;
 }
 

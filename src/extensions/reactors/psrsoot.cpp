@@ -1,7 +1,5 @@
 #include "psrsoot.hpp"
 
-#include <cstdio>
-
 #include "../gas/sootgas.hpp"
 #include "../sootmodels/monodisperse.hpp"
 #include "../sootwrapper/sootwrapper.hpp"
@@ -40,16 +38,6 @@ constexpr auto stirred_species = [](auto Y_in, auto Y, auto wdot, auto wdot_s, a
     const auto inflow = inv_tau * (Y_in - Y);
     return inflow + inv_rho * (wdot + wdot_s) * W;
 };
-// A zero residence time fails at the division by it; a negative one is taken,
-// and drives the state away from the inflow state instead of towards it.
-void warn_negative_restime(double tau) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
-                  "from the inflow state",
-                  tau);
-    bind::warn(text);
-}
 
 constexpr auto soot_balance = [](auto S_in, auto S, auto src, double inv_tau) { return inv_tau * (S_in - S) + src; };
 
@@ -76,7 +64,11 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     set_entry(s.R.get(), s.rho_offset, 0.0);
 
     const double tau = phy_restime;
-    if (tau < 0.0) warn_negative_restime(tau);
+    // A zero residence time fails at the division by it; a negative one is taken.
+    if (tau < 0.0)
+        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
+                    "from the inflow state",
+                    tau);
     const double inv_tau = bind::fdiv(1.0, tau);
     const double inv_rho = bind::fdiv(1.0, rho);
     Ref Y_in = Y_star.hold();
