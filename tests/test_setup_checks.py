@@ -74,11 +74,19 @@ def test_classic_precursor_listed_twice_warns_at_initialize(gas, variant, ratio)
     np.testing.assert_allclose(sources(gas, soot)[0] / sources(gas, once)[0], ratio, rtol=1e-3)
 
 
-def test_modular_precursor_listed_twice_warns_at_set_precursors(mod):
+@pytest.mark.parametrize("named", [True, False], ids=["species indices set", "no species indices"])
+def test_modular_precursor_listed_twice_warns_at_set_precursors(mod, named):
     gas = modular_pah_gas()
+    sg, sw, m = graph(mod, gas)
+    if not named:
+        sg.set_species_indices(None)
+    A2 = gas.species_index("A2")
     with pytest.warns(UserWarning) as record:
-        sg, sw, m = graph(mod, gas, precursors=("A2", "A4", "A2"))
-    assert texts(record) == [twice(gas, "A2", MODULAR_ARGS).replace("positions 0 and 1", "positions 0 and 2")]
+        sw.set_precursors([A2, gas.species_index("A4"), A2], [10, 16, 10], [8, 10, 8])
+    expected = twice(gas, "A2", MODULAR_ARGS).replace("positions 0 and 1", "positions 0 and 2")
+    if not named:
+        expected = expected.replace(f"A2 (gas species {A2})", f"gas species {A2}")
+    assert texts(record) == [expected]
     assert sw.PAH_growth_model.n_PAHs == 3  # stored and sized as given
 
 

@@ -32,12 +32,12 @@ Ref item_or_null(PyObject* seq, long j) {
     return Ref(v);
 }
 
-// Gas species j by its name in `species_names`, or "species j".
+// The name of gas species j in `species_names`, or "".
 std::string species_name(PyObject* names, long j) {
     Ref v = item_or_null(names, j);
     const char* s = v && PyUnicode_Check(v.get()) ? PyUnicode_AsUTF8(v.get()) : nullptr;
     if (v && !s) PyErr_Clear();
-    return s ? std::string(s) : "species " + std::to_string(j);
+    return s ? std::string(s) : std::string();
 }
 
 // MWs[j] in kg/mol, or nothing where MWs holds no number there.
@@ -124,7 +124,7 @@ void CSootModel::check_precursors_sized() {
             char counts[64];
             std::snprintf(counts, sizeof counts, ", %g C, %g H", k < c.size() ? c[k] : NAN,
                           k < h.size() ? h[k] : NAN);
-            return species_name(species_names.hold().get(), j) + " (gas species " + std::to_string(j) + counts + ")";
+            return phys::species_label(species_name(species_names.hold().get(), j), j, counts);
         };
         bind::warn("precursor " + std::to_string(k) + " is now " + one(PAH_indices[k], PAH_n_C, PAH_n_H) +
                    ", initialize() sized the model for " + one(sized_for.indices[k], sized_for.n_C, sized_for.n_H) +

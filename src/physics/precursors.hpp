@@ -34,6 +34,12 @@ struct PrecursorArgs {
     const char* MWs;      // where the molar masses come from
 };
 
+// "A4 (gas species 55<more>)", or "gas species 55<more>" for a species without a name.
+inline std::string species_label(const std::string& name, int j, const std::string& more = "") {
+    std::string s = "gas species " + std::to_string(j) + more;
+    return name.empty() ? s : name + " (" + s + ")";
+}
+
 namespace detail {
 inline std::string format(const char* fmt, auto... v) {
     int n = std::snprintf(nullptr, 0, fmt, v...);
@@ -44,7 +50,7 @@ inline std::string format(const char* fmt, auto... v) {
 }  // namespace detail
 
 // The warning texts for the precursors at positions 0 ... n-1 (n the shortest
-// list's length). `name_of(gas index)` names a species ("A4", or "species 12");
+// list's length). `name_of(gas index)` names a species ("A4", or "" where it has no name);
 // `MW_of(gas index)` gives its molar mass in kg/mol, or nothing where none is known.
 template <class NameOf, class MWOf>
 std::vector<std::string> precursor_warnings(const std::vector<int>& indices, const std::vector<double>& n_C,
@@ -56,9 +62,9 @@ std::vector<std::string> precursor_warnings(const std::vector<int>& indices, con
         for (size_t j = 0; j < k; ++j)
             if (indices[j] == indices[k]) {
                 out.push_back(detail::format(
-                    "precursor %s (gas species %d) is listed twice in %s, at positions %zu and %zu: its dimers "
-                    "and its growth count more than once; list each species once",
-                    name_of(indices[k]).c_str(), indices[k], a.indices, j, k));
+                    "precursor %s is listed twice in %s, at positions %zu and %zu: its dimers and its growth "
+                    "count more than once; list each species once",
+                    species_label(name_of(indices[k]), indices[k]).c_str(), a.indices, j, k));
                 break;
             }
     for (size_t k = 0; k < n; ++k) {
@@ -67,10 +73,11 @@ std::vector<std::string> precursor_warnings(const std::vector<int>& indices, con
         const double atoms = atoms_molar_mass(n_C[k], n_H[k]);
         if (!(std::fabs(*MW - atoms) > precursor_mass_tolerance * std::fabs(*MW))) continue;
         out.push_back(detail::format(
-            "precursor %s (gas species %d): %g C and %g H atoms weigh %.4g kg/mol, its molar mass in %s is "
+            "precursor %s: %g C and %g H atoms weigh %.4g kg/mol, its molar mass in %s is "
             "%.4g kg/mol; check %s and %s (carbon and hydrogen swapped?) and that %s is in kg/mol "
             "(a lumped species whose molar mass differs on purpose may ignore this)",
-            name_of(indices[k]).c_str(), indices[k], n_C[k], n_H[k], atoms, a.MWs, *MW, a.n_C, a.n_H, a.MWs));
+            species_label(name_of(indices[k]), indices[k]).c_str(), n_C[k], n_H[k], atoms, a.MWs, *MW, a.n_C, a.n_H,
+            a.MWs));
     }
     return out;
 }

@@ -102,13 +102,16 @@ void CSootWrapper::warn_precursors() {
         PyObject *key, *value;
         Py_ssize_t pos = 0;
         if (names && names.get() != Py_None)
-            while (PyDict_Next(names.get(), &pos, &key, &value))
-                if (PyLong_Check(value) && PyLong_AsLong(value) == j && PyUnicode_Check(key)) {
+            while (PyDict_Next(names.get(), &pos, &key, &value)) {
+                if (!PyLong_Check(value) || !PyUnicode_Check(key)) continue;
+                const long v = PyLong_AsLong(value);
+                if (v == -1 && PyErr_Occurred()) PyErr_Clear();
+                else if (v == j) {
                     if (const char* s = PyUnicode_AsUTF8(key)) return std::string(s);
                     PyErr_Clear();
                 }
-        if (PyErr_Occurred()) PyErr_Clear();
-        return "species " + std::to_string(j);
+            }
+        return std::string();
     };
     auto MW_of = [&](int j) -> std::optional<double> {
         if (j < 0 || (size_t)j >= MWs.size()) return std::nullopt;
