@@ -98,10 +98,8 @@ void CSootModel::warn_setup() {
                        " species of species_names: give every gas species' molar mass in kg/mol, in the gas "
                        "object's order (gas.molecular_weights / 1000)");
     }
-    const std::vector<int> idx(PAH_indices.begin(), PAH_indices.end());
-    const std::vector<double> nC(PAH_n_C.begin(), PAH_n_C.end()), nH(PAH_n_H.begin(), PAH_n_H.end());
     const auto texts = phys::precursor_warnings(
-        idx, nC, nH, [&](int j) { return species_name(names.get(), j); },
+        PAH_indices, PAH_n_C, PAH_n_H, [&](int j) { return species_name(names.get(), j); },
         [&](int j) { return molar_mass(mws.get(), j); },
         {"PAH_index_in_gas", "PAH_Number_Carbon", "PAH_Number_Hydrogen", "MWs"});
     for (const std::string& t : texts) bind::warn(t);

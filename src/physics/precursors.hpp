@@ -51,10 +51,11 @@ inline std::string format(const char* fmt, auto... v) {
 
 // The warning texts for the precursors at positions 0 ... n-1 (n the shortest
 // list's length). `name_of(gas index)` names a species ("A4", or "" where it has no name);
-// `MW_of(gas index)` gives its molar mass in kg/mol, or nothing where none is known.
+// `MW_of(gas index)` gives its molar mass in kg/mol, or nothing where none is known. The
+// lists are copies: a look-up may run code that changes the caller's.
 template <class NameOf, class MWOf>
-std::vector<std::string> precursor_warnings(const std::vector<int>& indices, const std::vector<double>& n_C,
-                                            const std::vector<double>& n_H, NameOf name_of, MWOf MW_of,
+std::vector<std::string> precursor_warnings(const std::vector<int> indices, const std::vector<double> n_C,
+                                            const std::vector<double> n_H, NameOf name_of, MWOf MW_of,
                                             const PrecursorArgs& a) {
     std::vector<std::string> out;
     const size_t n = std::min(indices.size(), std::min(n_C.size(), n_H.size()));

@@ -38,7 +38,6 @@ constexpr auto stirred_species = [](auto Y_in, auto Y, auto wdot, auto wdot_s, a
     const auto inflow = inv_tau * (Y_in - Y);
     return inflow + inv_rho * (wdot + wdot_s) * W;
 };
-
 constexpr auto soot_balance = [](auto S_in, auto S, auto src, double inv_tau) { return inv_tau * (S_in - S) + src; };
 
 }  // namespace

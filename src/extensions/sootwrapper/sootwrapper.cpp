@@ -90,8 +90,8 @@ void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObjec
 // What the gas wrapper shows wrong in the lists just stored; warnings, so an
 // unusual set-up still runs.
 void CSootWrapper::warn_precursors() {
-    Ref gas = soot_gas.hold();
-    CSootGas* g = soot_gas.o;
+    Ref held = soot_gas.hold();
+    CSootGas* g = gas();
     std::vector<double> MWs;
     Ref names;  // name -> index
     if (g) {
@@ -117,9 +117,7 @@ void CSootWrapper::warn_precursors() {
         if (j < 0 || (size_t)j >= MWs.size()) return std::nullopt;
         return MWs[(size_t)j];
     };
-    const std::vector<int> idx(PAH_indices.begin(), PAH_indices.end());
-    const std::vector<double> nC(PAH_n_C.begin(), PAH_n_C.end()), nH(PAH_n_H.begin(), PAH_n_H.end());
-    const auto texts = phys::precursor_warnings(idx, nC, nH, name_of, MW_of,
+    const auto texts = phys::precursor_warnings(PAH_indices, PAH_n_C, PAH_n_H, name_of, MW_of,
                                                 {"PAH_indices", "PAH_n_C", "PAH_n_H", "update_MWs"});
     for (const std::string& t : texts) bind::warn(t);
 }
