@@ -171,18 +171,21 @@ def test_readme_flames_print_their_steady_answer(run_python):
         assert outlet > 1e-6 and continued == pytest.approx(outlet, rel=0.01)
 
 
-def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python):
+def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python, tmp_path):
     # A cluster of threads in the script's process: the tasks still receive the pickled reactor graphs
     # and run through Dask's scheduler; the in-process run integrates the same pickles one by one.
     pytest.importorskip("distributed")
     args = ["--temperatures", "1800", "--phis", "2.0", "2.5", "--length", "0.01", "--no-plot"]
-    tables = []
+    tables, exact = [], []
     for mode in ("--threads", "--in-process"):
-        out = run_example(run_python, "sweep.py", *args, mode)
+        csv = tmp_path / f"sweep{mode}.csv"
+        out = run_example(run_python, "sweep.py", *args, mode, "--csv", str(csv))
+        exact.append(csv.read_text())
         rows = [line.split() for line in out.splitlines() if re.match(r" +\d+\.\d +\d\.\d\d ", line)]
         assert len(rows) == 2
         assert all(re.fullmatch(r"-?\d\.\d{3}e[+-]\d\d", fv) and re.fullmatch(r"\d+\.\d\d", dm)
                    for _, _, fv, dm in rows)  # three decimals of f_v, not the 17 digits of a repr
         tables.append(rows)
     assert tables[0] == tables[1]
+    assert exact[0] == exact[1] and len(exact[0].splitlines()) == 3  # the same bits, not just the printed digits
     assert all(float(fv) > 1e-9 and 1.0 < float(dm) < 1e3 for _, _, fv, dm in tables[0])
