@@ -130,9 +130,10 @@ bool read_float64_array(PyObject* arr, std::vector<double>& out) {
     return ok;
 }
 
-void Items::out_of_bounds(Py_ssize_t i, Py_ssize_t n) {
-    raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, n);
+void index_error(Py_ssize_t i, Py_ssize_t n, int axis) {
+    raisef(PyExc_IndexError, "index %zd is out of bounds for axis %d with size %zd", i, axis, n);
 }
+void buffer_index_error() { raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)"); }
 
 double item(PyObject* arr, Py_ssize_t i) { return Items(arr).get(i); }
 void set_item(PyObject* arr, Py_ssize_t i, double v) { Items(arr).set(i, v); }
@@ -251,6 +252,5 @@ DoubleBuf::DoubleBuf(PyObject* obj, const char* argname) {
 }
 
 void DoubleBuf::none_subscript() { raise(PyExc_TypeError, "'NoneType' object is not subscriptable"); }
-void DoubleBuf::out_of_bounds() { raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)"); }
 
 }  // namespace bind

@@ -33,6 +33,11 @@ void generic_set_item(PyObject* arr, Py_ssize_t i, double v);
 // Length as `len(a)`.
 Py_ssize_t length(PyObject* arr);
 
+// NumPy's IndexError for index i on an axis of size n.
+[[noreturn]] void index_error(Py_ssize_t i, Py_ssize_t n, int axis = 0);
+// The IndexError of a typed buffer's element access (a `double[:]` argument).
+[[noreturn]] void buffer_index_error();
+
 // Where the elements of a one-dimensional float64 array lie in memory.
 struct F64Span {
     char* data = nullptr;
@@ -103,10 +108,9 @@ private:
     Py_ssize_t wrap(Py_ssize_t i) const {
         Py_ssize_t n = span_.n;
         Py_ssize_t j = i < 0 ? i + n : i;
-        if (j < 0 || j >= n) out_of_bounds(i, n);
+        if (j < 0 || j >= n) index_error(i, n);
         return j;
     }
-    [[noreturn]] static void out_of_bounds(Py_ssize_t i, Py_ssize_t n);
 };
 
 // A `double[:]` parameter: a writable one-dimensional buffer of doubles, held
@@ -139,13 +143,12 @@ public:
     double& at(Py_ssize_t i) {
         if (is_none()) none_subscript();
         if (i < 0) i += span_.n;
-        if (i < 0 || i >= span_.n) out_of_bounds();
+        if (i < 0 || i >= span_.n) buffer_index_error();
         return span_[i];
     }
 
 private:
     [[noreturn]] static void none_subscript();
-    [[noreturn]] static void out_of_bounds();
 };
 
 // The elements of an exact one-dimensional float64 ndarray, read through its

@@ -170,7 +170,7 @@ void column_values(PyObject* X, Py_ssize_t j, std::vector<double>& out) {
             const Py_ssize_t rows = v.shape[0], cols = v.shape[1];
             if (j < 0 || j >= cols) {
                 PyBuffer_Release(&v);
-                raisef(PyExc_IndexError, "index %zd is out of bounds for axis 1 with size %zd", j, cols);
+                index_error(j, cols, 1);
             }
             out.resize((size_t)rows);
             const char* base = static_cast<const char*>(v.buf) + j * v.strides[1];

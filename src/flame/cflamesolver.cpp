@@ -48,10 +48,6 @@ double rd(PyObject* arr, Py_ssize_t i) {
 }
 void wr(PyObject* arr, Py_ssize_t i, double v) { bind::set_item(arr, i, v); }
 
-[[noreturn]] void numpy_oob(Py_ssize_t i, Py_ssize_t n, int axis = 0) {
-    bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis %d with size %zd", i, axis, n);
-}
-
 bool native_double_2d(const Py_buffer& v) {
     if (v.ndim != 2 || v.itemsize != (Py_ssize_t)sizeof(double) || !v.format) return false;
     const char* f = v.format;
@@ -73,7 +69,7 @@ void mat_set(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) {
                     if (idx[ax] < 0) idx[ax] += n;
                     if (idx[ax] < 0 || idx[ax] >= n) {
                         PyBuffer_Release(&view);
-                        numpy_oob(ax ? j : i, n, ax);
+                        bind::index_error(ax ? j : i, n, ax);
                     }
                 }
                 *reinterpret_cast<double*>(static_cast<char*>(view.buf) + idx[0] * view.strides[0] +
@@ -119,7 +115,7 @@ public:
         for (int ax = 0; ax < 2; ++ax) {
             const Py_ssize_t n = view_.shape[ax];
             if (idx[ax] < 0) idx[ax] += n;
-            if (idx[ax] < 0 || idx[ax] >= n) numpy_oob(ax ? j : i, n, ax);
+            if (idx[ax] < 0 || idx[ax] >= n) bind::index_error(ax ? j : i, n, ax);
         }
         *reinterpret_cast<double*>(static_cast<char*>(view_.buf) + idx[0] * view_.strides[0] +
                                    idx[1] * view_.strides[1]) = v;
@@ -343,7 +339,7 @@ void CFlameSolver::solves() {
     if (!by_name && diagonals(A, lower, diag, upper)) {
         four_solves<NumpyDiv, FpWatch>(
             lower, diag, upper, [&](int v) -> const std::vector<double>& { return values_of(this->*Fd::B[v], d), d; },
-            [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); },
+            [](Py_ssize_t i, Py_ssize_t s) { bind::index_error(i, s); },
             [&](auto run) { bind::traced(spec(), MID_solve_TDMA, run); },
             [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = array_of(x); });
         return;
@@ -385,7 +381,7 @@ Ref CFlameSolver::solve_TDMA_impl(bind::NDArray a, bind::NDArray b, bind::NDArra
     {
         FpWatch fp;
         x = thomas_checked<NumpyDiv>(std::move(ca), std::move(cb), std::move(cc), std::move(cd),
-                                     [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); });
+                                     [](Py_ssize_t i, Py_ssize_t s) { bind::index_error(i, s); });
         fp.report();
     }
     return array_of(x);

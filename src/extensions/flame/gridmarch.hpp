@@ -34,7 +34,7 @@ inline void points_within(const bind::Array& a, Py_ssize_t n) {
     const Py_ssize_t m = it.size();
     if (n <= m) return;
     (void)it.get(m);
-    bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", m, m);
+    bind::index_error(m, m);
 }
 
 // `field`: a new array of the spacings to the left of each point of `grid`

@@ -190,9 +190,8 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     read(d, vd);
     const size_t n = vd.size();
     FpWatch fp;
-    std::vector<double> x = thomas_checked<NumpyDiv>(va, vb, vc, vd, [](Py_ssize_t i, Py_ssize_t m) {
-        bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, m);
-    });
+    std::vector<double> x =
+        thomas_checked<NumpyDiv>(va, vb, vc, vd, [](Py_ssize_t i, Py_ssize_t m) { bind::index_error(i, m); });
     fp.report();
     x.resize(n);
     return array_of(x);
