@@ -4,7 +4,9 @@
 #include "core.hpp"  // Python.h first
 
 #include <concepts>
+#include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 // Only the array and descriptor layouts (stable across NumPy's 1.x and 2.x ABIs);
 // nothing from NumPy's function table.
@@ -30,6 +32,8 @@ void set_item(PyObject* arr, Py_ssize_t i, double v);
 // The same through the array's own item access, never a buffer.
 double generic_item(PyObject* arr, Py_ssize_t i);
 void generic_set_item(PyObject* arr, Py_ssize_t i, double v);
+// `a[i]` as the array's own element object (a NumPy scalar).
+Ref element(PyObject* arr, Py_ssize_t i);
 // Length as `len(a)`.
 Py_ssize_t length(PyObject* arr);
 
@@ -156,6 +160,41 @@ private:
 // untouched and no exception pending, for any other object.
 bool read_float64_array(PyObject* arr, std::vector<double>& out);
 
+// True for the buffer format of a native float64 ("d", native or little-endian order).
+bool plain_double_format(const char* f);
+// True for a buffer of native float64 elements in `ndim` dimensions.
+bool native_double(const Py_buffer& v, int ndim);
+
+// Writes `A[i, j] = v` into a two-dimensional array with NumPy's indexing rules:
+// in place for a writable float64 matrix (one view for every write of the
+// writer), by item assignment for any other array.
+class MatrixWriter {
+    Ref a_;
+    Py_buffer view_{};
+    bool have_ = false;
+
+public:
+    explicit MatrixWriter(PyObject* A);
+    ~MatrixWriter() {
+        if (have_) PyBuffer_Release(&view_);
+    }
+    MatrixWriter(const MatrixWriter&) = delete;
+    MatrixWriter& operator=(const MatrixWriter&) = delete;
+    void set(Py_ssize_t i, Py_ssize_t j, double v);
+};
+// One write `A[i, j] = v`.
+inline void set_item(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) { MatrixWriter(A).set(i, j, v); }
+
+// The three central diagonals of a float64 matrix, as `np.diagonal` gives them
+// at offsets -1, 0 and 1; false for any other array.
+bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& diag, std::vector<double>& upper);
+
+// `np.array(x, float)` as a vector of its values; an array of any other
+// dimension than one is refused, `who` named as the function that takes it.
+std::vector<double> float_vector(PyObject* x, const char* who);
+
+// `np.<name>(*args)` through the module's `np`.
+Ref np_call(PyObject* name, std::initializer_list<PyObject*> args);
 // A new float64 array through the module's `np`: `np.zeros(n)`.
 Ref zeros(Py_ssize_t n);
 // `np.zeros_like(X)`, but a float64 array when X holds integers or booleans (rates
