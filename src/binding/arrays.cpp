@@ -141,14 +141,16 @@ void index_error(Py_ssize_t i, Py_ssize_t n, int axis) {
 }
 void buffer_index_error() { raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)"); }
 
-double item(PyObject* arr, Py_ssize_t i) {
-    // In place from a plain float64 array (no code of the array runs).
+double items_item(PyObject* arr, Py_ssize_t i) { return Items(arr).get(i); }
+void set_item(PyObject* arr, Py_ssize_t i, double v) {
     F64Span s;
-    if (plain_f64(arr, false, s))
-        if (const double* p = s.slot(i)) return *p;
-    return Items(arr).get(i);
+    if (plain_f64(arr, true, s))
+        if (double* p = s.slot(i)) {
+            *p = v;
+            return;
+        }
+    Items(arr).set(i, v);
 }
-void set_item(PyObject* arr, Py_ssize_t i, double v) { Items(arr).set(i, v); }
 
 Ref element(PyObject* arr, Py_ssize_t i) {
     Ref a = Ref::borrow(arr);
@@ -284,22 +286,10 @@ MatrixWriter::MatrixWriter(PyObject* A) : a_(Ref::borrow(A)) {
     else PyBuffer_Release(&view_);
 }
 
-void MatrixWriter::set(Py_ssize_t i, Py_ssize_t j, double v) {
-    if (!have_) {
-        Ref key = tuple_of({py((int64_t)i).get(), py((int64_t)j).get()});
-        Ref val = py(v);
-        if (PyObject_SetItem(a_.get(), key.get(), val.get()) < 0) fail();
-        return;
-    }
-    const Py_ssize_t idx[2] = {i, j};
-    Py_ssize_t offset = 0;
-    for (int ax = 0; ax < 2; ++ax) {
-        const Py_ssize_t n = view_.shape[ax];
-        const Py_ssize_t k = idx[ax] < 0 ? idx[ax] + n : idx[ax];
-        if (k < 0 || k >= n) index_error(idx[ax], n, ax);
-        offset += k * view_.strides[ax];
-    }
-    std::memcpy(static_cast<char*>(view_.buf) + offset, &v, sizeof v);
+void MatrixWriter::assign(Py_ssize_t i, Py_ssize_t j, double v) {
+    Ref key = tuple_of({py((int64_t)i).get(), py((int64_t)j).get()});
+    Ref val = py(v);
+    if (PyObject_SetItem(a_.get(), key.get(), val.get()) < 0) fail();
 }
 
 bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& diag, std::vector<double>& upper) {

@@ -4,6 +4,7 @@
 #include "core.hpp"  // Python.h first
 
 #include <concepts>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
@@ -27,7 +28,7 @@ struct CallScope {
 };
 
 // One-off element access as `a[i]` / `a[i] = v`, converted to double.
-double item(PyObject* arr, Py_ssize_t i);
+inline double item(PyObject* arr, Py_ssize_t i);
 void set_item(PyObject* arr, Py_ssize_t i, double v);
 // The same through the array's own item access, never a buffer.
 double generic_item(PyObject* arr, Py_ssize_t i);
@@ -180,7 +181,21 @@ public:
     }
     MatrixWriter(const MatrixWriter&) = delete;
     MatrixWriter& operator=(const MatrixWriter&) = delete;
-    void set(Py_ssize_t i, Py_ssize_t j, double v);
+    void set(Py_ssize_t i, Py_ssize_t j, double v) {
+        if (!have_) return assign(i, j, v);
+        const Py_ssize_t idx[2] = {i, j};
+        Py_ssize_t offset = 0;
+        for (int ax = 0; ax < 2; ++ax) {
+            const Py_ssize_t n = view_.shape[ax];
+            const Py_ssize_t k = idx[ax] < 0 ? idx[ax] + n : idx[ax];
+            if (k < 0 || k >= n) index_error(idx[ax], n, ax);
+            offset += k * view_.strides[ax];
+        }
+        std::memcpy(static_cast<char*>(view_.buf) + offset, &v, sizeof v);
+    }
+
+private:
+    void assign(Py_ssize_t i, Py_ssize_t j, double v);  // by item assignment
 };
 // One write `A[i, j] = v`.
 inline void set_item(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) { MatrixWriter(A).set(i, j, v); }
@@ -230,6 +245,16 @@ constexpr unsigned warn_on_write = 1u << 31;
 // give their elements another way).
 inline PyArrayObject* exact_ndarray(PyObject* o) {
     return g.ndarray && Py_IS_TYPE(o, (PyTypeObject*)g.ndarray) ? reinterpret_cast<PyArrayObject*>(o) : nullptr;
+}
+
+double items_item(PyObject* arr, Py_ssize_t i);
+
+// In place from a plain float64 array (no code of the array runs), else through Items.
+inline double item(PyObject* arr, Py_ssize_t i) {
+    F64Span s;
+    if (plain_f64(arr, false, s))
+        if (const double* p = s.slot(i)) return *p;
+    return items_item(arr, i);
 }
 
 inline bool plain_f64(PyObject* arr, bool writable, F64Span& out) {
