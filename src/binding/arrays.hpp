@@ -247,6 +247,7 @@ inline PyArrayObject* exact_ndarray(PyObject* o) {
     return g.ndarray && Py_IS_TYPE(o, (PyTypeObject*)g.ndarray) ? reinterpret_cast<PyArrayObject*>(o) : nullptr;
 }
 
+// item() of any array but a plain float64 one: `Items(arr).get(i)`.
 double items_item(PyObject* arr, Py_ssize_t i);
 
 // In place from a plain float64 array (no code of the array runs), else through Items.
