@@ -60,18 +60,18 @@ struct entry<F, Name, Policy, Mid, As> {
             } catch (...) {
                 set_from_cpp_exception();
             }
-            explain_error(c);
+            explain_error(c, Name.s);
             report_unraisable(Named::py_name, Name.s);
             if constexpr (!std::is_void_v<R>) return R{};
         } else {
             try {
                 return body(c, a...);
             } catch (Error&) {
-                explain_error(c);
+                explain_error(c, Name.s);
                 throw;
             } catch (...) {
                 set_from_cpp_exception();
-                explain_error(c);
+                explain_error(c, Name.s);
                 throw Error{};
             }
         }
@@ -110,9 +110,10 @@ constexpr Derived extend(const Base& base) {
     return d;
 }
 
-// The same rules for a body written in place of a member function.
-template <class R, class F>
-R report_unraisable(const char* cls, const char* name, F&& f) {
+// The same rules for a body written in place of a member function; with `self`,
+// its class explains the error first (explain_error).
+template <class R, class F, class C = std::nullptr_t>
+R report_unraisable(const char* cls, const char* name, F&& f, const C* self = nullptr) {
     try {
         if constexpr (std::is_void_v<R>) {
             f();
@@ -123,6 +124,7 @@ R report_unraisable(const char* cls, const char* name, F&& f) {
     } catch (...) {
         set_from_cpp_exception();
     }
+    if constexpr (!std::is_same_v<C, std::nullptr_t>) explain_error(self, name);
     write_unraisable(qualname(cls, name).c_str());
     if constexpr (!std::is_void_v<R>) return R{};
 }

@@ -61,6 +61,8 @@ struct CSurfaceReactionsBase {
     BIND_METHODS(SURFBASE_METHODS)
 
     void init_impl(PyObject* soot_wrapper);
+    // The set-up step an error of the scrubbing most likely points to (w_scrub_hint).
+    static std::string error_hint(const CSurfaceReactionsBase& m, PyObject* type, std::string_view method);
     void set_defaults();
 
     // The step's particle values as doubles (the particle model's path when
