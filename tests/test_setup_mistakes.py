@@ -161,6 +161,21 @@ def without_particle_model(mod, gas, reactor_cls):
     return (lambda: reactor.set_soot_wrapper(sw)), (lambda: sw.set_soot_model(model))
 
 
+def stand_in_flame(gas):
+    from fakes import FakeFlame
+    return FakeFlame([0.0, 0.004, 0.008], [400.0, 1800.0, 1700.0], [0.8, 0.2, 0.21], [3e-5, 5.8e-5, 5.6e-5],
+                     [0.3, 1.2, 1.15], np.tile(gas.X[:, None], 3), mean_molecular_weight=np.array([25.0, 26.0, 26.5]))
+
+
+def flame_without_particle_model(mod, gas, solver_cls):
+    """A modular flame solver handed a soot wrapper whose particle model was never installed."""
+    sg, sw, model = graph(mod, gas)
+    sw.soot_model = None
+    flame = stand_in_flame(gas)
+    return (lambda: getattr(mod, solver_cls)(sg, flame, np.linspace(0.0, 0.008, 5), sw),
+            lambda: sw.set_soot_model(model))
+
+
 def lost_particle_model(mod, gas):
     """A stirred reactor whose soot wrapper lost its particle model after set_star."""
     reactor, y = stirred(mod, gas)
@@ -187,7 +202,11 @@ def precursors_first(mod, gas):
     (lambda mod, gas: without_particle_model(mod, gas, "CConstUVSoot"),
      "'NoneType' object has no attribute 'min_array': " + NO_PARTICLE_MODEL),
     (lost_particle_model, "'NoneType' object has no attribute 'n_eqns': " + NO_PARTICLE_MODEL),
-], ids=["set_precursors", "CPFRSoot", "CPSRSoot", "CConstUVSoot", "derivatives"])
+    *[(lambda mod, gas, c=c: flame_without_particle_model(mod, gas, c),
+       "'NoneType' object has no attribute 'N_agg_min': " + NO_PARTICLE_MODEL)
+      for c in ("CTempFlameSolverOpt", "CFVSolver", "CFDSolver")],
+], ids=["set_precursors", "CPFRSoot", "CPSRSoot", "CConstUVSoot", "derivatives", "CTempFlameSolverOpt", "CFVSolver",
+        "CFDSolver"])
 def test_modular_graph_names_the_missing_installation(mod, case, message):
     mistake, fix = case(mod, modular_pah_gas())
     with pytest.raises(AttributeError) as e:
@@ -201,14 +220,11 @@ def test_modular_graph_names_the_missing_installation(mod, case, message):
 @pytest.fixture(scope="module")
 def flame_parts(mod):
     """The modular graph and a classic model on the gas with the precursors, a stand-in flame over it."""
-    from fakes import FakeFlame
     g = modular_pah_gas()
     sg, sw, model = graph(mod, g)
     with contextlib.redirect_stdout(io.StringIO()):
         soot = configured_model(g, ["A4"], "reactive_dimerization")
-    flame = FakeFlame([0.0, 0.004, 0.008], [400.0, 1800.0, 1700.0], [0.8, 0.2, 0.21], [3e-5, 5.8e-5, 5.6e-5],
-                      [0.3, 1.2, 1.15], np.tile(g.X[:, None], 3))
-    return dict(gas=g, soot_gas=sg, wrapper=sw, particle=model, classic=soot, flame=flame)
+    return dict(gas=g, soot_gas=sg, wrapper=sw, particle=model, classic=soot, flame=stand_in_flame(g))
 
 
 def flame_solve(mod, p, cls, model):

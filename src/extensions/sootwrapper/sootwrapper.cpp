@@ -37,6 +37,11 @@ bool is_modular(PyObject* o) {
            PyObject_TypeCheck(o, &CPAHGrowthBase::type) || PyObject_TypeCheck(o, &CSurfaceReactionsBase::type);
 }
 
+std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type) {
+    if (type != PyExc_AttributeError || !w || w->soot_model) return {};
+    return no_particle_model;
+}
+
 std::string w_scrub_hint(const bind::Typed<CSootWrapper>& w, PyObject* type) {
     if (type != PyExc_IndexError || !w || !w->soot_gas || !w->soot_model) return {};
     const Py_ssize_t n = bind::leading_extent(w->soot_model->w_scrub.get());

@@ -49,9 +49,12 @@ struct CSurfaceReactionsBase;
 [[noreturn]] void none_has_no(const char* attr);
 [[noreturn]] void none_has_no(const char* attr, const char* hint);
 
-// Said where a soot wrapper without a particle model reaches a reactor.
+// Said where a soot wrapper without a particle model reaches a reactor or a flame solver.
 inline constexpr const char* no_particle_model =
     "the soot wrapper has no particle model; call soot_wrapper.set_soot_model(model) first";
+// The same for an AttributeError while soot wrapper `w` holds none (the solvers
+// ask None for the model's names).
+std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type);
 
 // Whether `o` is an object of the modular framework (a soot wrapper or one of its
 // models): given where a classic soot model is expected, the caller mixed the two.
