@@ -390,20 +390,21 @@ std::string_view method_name(const ClassSpec& spec, int mid);
 // Runs `run` as the C++ body of method `mid` of `spec`'s class: a failure
 // carries the method's qualified name (and, with `self`, the hint of its class,
 // as explain_error gives it), and no C++ exception passes on.
+template <class C>
+[[gnu::cold, gnu::noinline]] void method_failed(const ClassSpec& spec, int mid, const C* self) {
+    if constexpr (!std::is_same_v<C, std::nullptr_t>) explain_error(self, method_name(spec, mid));
+    add_method_traceback(spec, mid);
+}
 template <class Run, class C = std::nullptr_t>
 decltype(auto) traced(const ClassSpec& spec, int mid, Run&& run, const C* self = nullptr) {
-    auto fail = [&] {
-        if constexpr (!std::is_same_v<C, std::nullptr_t>) explain_error(self, method_name(spec, mid));
-        add_method_traceback(spec, mid);
-    };
     try {
         return run();
     } catch (Error&) {
-        fail();
+        method_failed(spec, mid, self);
         throw;
     } catch (...) {
         set_from_cpp_exception();
-        fail();
+        method_failed(spec, mid, self);
         throw Error{};
     }
 }

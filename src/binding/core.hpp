@@ -275,8 +275,10 @@ void add_hint(const char* hint);
 // empty for nothing to add; it reads the state only and runs no Python code). The
 // wrappers add it before the error leaves the class.
 template <class C>
-void explain_error(const C* self, std::string_view method) {
-    if constexpr (requires { C::error_hint(*self, (PyObject*)nullptr, method); })
+concept Explains = requires(const C& c) { C::error_hint(c, (PyObject*)nullptr, std::string_view()); };
+template <class C>
+[[gnu::cold, gnu::noinline]] void explain_error(const C* self, std::string_view method) {
+    if constexpr (Explains<C>)
         if (PyObject* type = PyErr_Occurred()) {
             std::string h;
             try {
@@ -285,6 +287,25 @@ void explain_error(const C* self, std::string_view method) {
             }
             if (!h.empty()) add_hint(h.c_str());
         }
+}
+// Runs `body`, a method's body with its arguments converted: its error leaves as a
+// pending exception (Error), explained by the class.
+template <class C, class Body>
+decltype(auto) explained(const C* self, std::string_view method, Body&& body) {
+    if constexpr (!Explains<C>) {
+        return body();
+    } else {
+        try {
+            return body();
+        } catch (Error&) {
+            explain_error(self, method);
+            throw;
+        } catch (...) {
+            set_from_cpp_exception();
+            explain_error(self, method);
+            throw Error{};
+        }
+    }
 }
 
 }  // namespace bind

@@ -158,17 +158,17 @@ struct Method {
     static_assert(count_params(Params) == T::arity, "signature text and C++ parameters disagree");
 
     template <class... A, size_t... I>
-    static PyObject* invoke(C* self, PyObject** a, bool& converted, std::index_sequence<I...>, R (C::*)(A...)) {
+    static PyObject* invoke(C* self, PyObject** a, std::index_sequence<I...>, R (C::*)(A...)) {
         const auto& names = signature();
         // Braced initialisation converts the arguments left to right.
         std::tuple<std::remove_cvref_t<A>...> conv{
             Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
-        converted = true;
+        // A refused argument is not the body's error: only the body's is explained.
         if constexpr (std::is_void_v<R>) {
-            (self->*F)(std::move(std::get<I>(conv))...);
+            explained(self, Name.s, [&] { (self->*F)(std::move(std::get<I>(conv))...); });
             Py_RETURN_NONE;
         } else {
-            return Ret<R>::to_py((self->*F)(std::move(std::get<I>(conv))...));
+            return Ret<R>::to_py(explained(self, Name.s, [&] { return (self->*F)(std::move(std::get<I>(conv))...); }));
         }
     }
     static const std::vector<PyObject*>& signature() {
@@ -177,14 +177,12 @@ struct Method {
     }
     static PyObject* call(PyObject* self, PyObject** a) {
         CallScope scope;
-        bool converted = false;  // a refused argument is not the body's error
         try {
-            return invoke(reinterpret_cast<C*>(self), a, converted, std::make_index_sequence<T::arity>{}, F);
+            return invoke(reinterpret_cast<C*>(self), a, std::make_index_sequence<T::arity>{}, F);
         } catch (Error&) {
         } catch (...) {
             set_from_cpp_exception();
         }
-        if (converted) explain_error(reinterpret_cast<C*>(self), Name.s);
         return error_exit(C::py_name, Name.s);
     }
     static PyObject* noargs(PyObject* self, PyObject*) { return call(self, nullptr); }
@@ -232,27 +230,24 @@ struct Init {
     static_assert(count_params(Params) == T::arity, "signature text and C++ parameters disagree");
 
     template <class... A, size_t... I>
-    static void invoke(C* self, PyObject** a, bool& converted, std::index_sequence<I...>, void (C::*)(A...)) {
+    static void invoke(C* self, PyObject** a, std::index_sequence<I...>, void (C::*)(A...)) {
         static std::vector<PyObject*> names = param_names(Params.s);
         std::tuple<std::remove_cvref_t<A>...> conv{
             Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
-        converted = true;
-        (self->*F)(std::move(std::get<I>(conv))...);
+        explained(self, "__init__", [&] { (self->*F)(std::move(std::get<I>(conv))...); });
     }
     static int slot(PyObject* self, PyObject* args, PyObject* kw) {
         static std::vector<PyObject*> names = param_names(Params.s);
         PyObject* a[T::arity > 0 ? T::arity : 1];
         CallScope scope;
-        bool converted = false;  // a refused argument is not the body's error
         try {
             parse_tuple_args("__init__", names, args, kw, a);
-            invoke(reinterpret_cast<C*>(self), a, converted, std::make_index_sequence<T::arity>{}, F);
+            invoke(reinterpret_cast<C*>(self), a, std::make_index_sequence<T::arity>{}, F);
             return 0;
         } catch (Error&) {
         } catch (...) {
             set_from_cpp_exception();
         }
-        if (converted) explain_error(reinterpret_cast<C*>(self), "__init__");
         return error_exit_int(C::py_name, "__init__");
     }
     static PyObject* method(PyObject* self, PyObject* args, PyObject* kw) {
