@@ -273,23 +273,9 @@ def test_a_stand_in_model_lacking_a_name_keeps_the_plain_message(mod, flame_part
     assert e.value.args == ("'object' object has no attribute 'N_agg_min'",)
 
 
-def late_molar_masses(mod, gas):
-    """The graph built in the documented order except update_MWs, called last."""
-    sg = mod.CSootGas(gas)
-    sg.set_species_indices({n: i for i, n in enumerate(gas.species_names)})
-    sw = mod.CSootWrapper(sg)
-    sw.set_PAH_growth_model(mod.CReactDim(sw))
-    sw.set_precursors([gas.species_index("A4")], [16], [10])
-    sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
-    model = mod.CMonodisperseSootModel(sw)
-    sw.set_soot_model(model)
-    sg.update_MWs(np.asarray(gas.molecular_weights) / 1000.0)
-    return sg, sw, model
-
-
 def test_scrubbing_into_a_w_scrub_sized_before_update_MWs_names_set_soot_model(mod, unraisable):
     gas = modular_pah_gas()
-    sg, sw, model = late_molar_masses(mod, gas)
+    sg, sw, model = graph(mod, gas, precursors=("A4",), MWs_last=True)
     assert len(model.w_scrub) == 0
     step(sg, model, gas.T, gas.P, gas.Y, SOOT)
     assert {u.object for u in unraisable} == {
