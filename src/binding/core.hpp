@@ -276,6 +276,15 @@ void add_hint(const char* hint);
 // wrappers add it before the error leaves the class.
 template <class C>
 concept Explains = requires(const C& c) { C::error_hint(c, (PyObject*)nullptr, std::string_view()); };
+// Whether the errors of method or entry `name` of C are explained: all of them,
+// unless the class narrows it (`static constexpr bool explains(std::string_view)`),
+// which spares the others keeping the object for their error path.
+template <class C>
+constexpr bool explains(std::string_view name) {
+    if constexpr (!Explains<C>) return false;
+    else if constexpr (requires { C::explains(name); }) return C::explains(name);
+    else return true;
+}
 template <class C>
 [[gnu::cold, gnu::noinline]] void explain_error(const C* self, std::string_view method) {
     if constexpr (Explains<C>)
@@ -288,24 +297,4 @@ template <class C>
             if (!h.empty()) add_hint(h.c_str());
         }
 }
-// Runs `body`, a method's body with its arguments converted: its error leaves as a
-// pending exception (Error), explained by the class.
-template <class C, class Body>
-decltype(auto) explained(const C* self, std::string_view method, Body&& body) {
-    if constexpr (!Explains<C>) {
-        return body();
-    } else {
-        try {
-            return body();
-        } catch (Error&) {
-            explain_error(self, method);
-            throw;
-        } catch (...) {
-            set_from_cpp_exception();
-            explain_error(self, method);
-            throw Error{};
-        }
-    }
-}
-
 }  // namespace bind

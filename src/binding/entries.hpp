@@ -51,27 +51,31 @@ struct entry<F, Name, Policy, Mid, As> {
         if constexpr (Mid >= 0) return Dispatch<F>::run(c, Mid, a...);
         else return (c->*F)(a...);
     }
+    static constexpr bool explained = explains<C>(std::string_view(Name.s));
+    // The body's failure, inside its handler: the pending Python exception,
+    // explained by the class (out of line, so the success path stays short).
+    [[gnu::cold, gnu::noinline]] static void failed(const C* c) {
+        set_from_cpp_exception();
+        if constexpr (explained) explain_error(c, Name.s);
+        if constexpr (unraisable) report_unraisable(Named::py_name, Name.s);
+    }
     template <class B>
     static R fn(B* self, P... a) {
         C* c = static_cast<C*>(self);
+        // Only an entry whose error is explained keeps the object for it.
+        const C* kept = explained ? c : nullptr;
         if constexpr (unraisable) {
             try {
                 return body(c, a...);
             } catch (...) {
-                set_from_cpp_exception();
+                failed(kept);
             }
-            explain_error(c, Name.s);
-            report_unraisable(Named::py_name, Name.s);
             if constexpr (!std::is_void_v<R>) return R{};
         } else {
             try {
                 return body(c, a...);
-            } catch (Error&) {
-                explain_error(c, Name.s);
-                throw;
             } catch (...) {
-                set_from_cpp_exception();
-                explain_error(c, Name.s);
+                failed(kept);
                 throw Error{};
             }
         }
