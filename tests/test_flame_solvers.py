@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame, FlameGas
+from gases import check_flame_checkpoint
 from layouts import CSM_SPECIES, csm_configured, flame_parts
 from modular import memory_capped
 
@@ -484,6 +485,18 @@ def flame_results(mod, burner_flame):
     return out
 
 
+@pytest.mark.parametrize("name", CLASSES)
+def test_real_flame_solver_checkpoints_on_a_plain_copy_of_the_flame(mod, flame_results, burner_flame, name):
+    s = flame_results[name]
+
+    def build(flame):
+        t = type(s)(s.gas, flame, np.array(s.grid), s.soot_model)
+        t.mdot_left, t.boundary_type_right, t.dt = s.mdot_left, s.boundary_type_right, s.dt
+        return t
+
+    check_flame_checkpoint(build, burner_flame[1])
+
+
 def test_real_flame_both_classes_agree(flame_results):
     a, b = flame_results["CFlameSolver"], flame_results["CFlameSolverOpt"]
     for x, y in zip(state(a), state(b)):
@@ -502,6 +515,20 @@ def test_real_flame_values_are_finite_and_soot_forms(flame_results):
     w = s.wdot_correction_soot
     assert np.isfinite(w).all()
     assert (w[s.gas.species_index("C2H2"), 1:] < 0).all()  # acetylene taken up by soot
+
+
+@pytest.mark.parametrize("shape", [(5, 4), (4, 5)])
+def test_a_misshapen_system_matrix_raises_numpys_index_error(mod, shape):
+    """The matrix written in place (float64) fails as NumPy's item assignment (int64) does."""
+    texts = []
+    for dtype in (np.float64, np.int64):
+        s = make(mod, "CFlameSolver", grid=np.array([0.0, 0.003, 0.0045, 0.011, 0.02]))
+        s.A = np.zeros(shape, dtype)
+        with pytest.raises(IndexError) as e:
+            quiet(s.solve)
+        texts.append(str(e.value))
+    axis = 1 if shape[1] < shape[0] else 0
+    assert texts[0] == texts[1] == f"index 4 is out of bounds for axis {axis} with size 4"
 
 
 # ---------------------------------------------------------- hostile input

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame
+from gases import check_flame_checkpoint
 from layouts import modular_flame_parts
 from modular import memory_capped
 
@@ -578,35 +579,30 @@ def test_hostile_input_gives_an_exception_never_a_crash(run_python, name, case):
 
 @pytest.fixture(scope="module")
 def real_flame_solvers(mod, burner_flame):
-    import cantera as ct
-
-    from modular import gas_wrapper
+    from modular import flame_solver
 
     gas, flame = burner_flame
     grid = np.linspace(0.0, flame.grid[-1], 9)
     out = {}
     for name in ALL:
-        g = ct.Solution("gri30.yaml")
-        sg = gas_wrapper(mod, g)
-        sg.update_thermo_TPX(float(flame.T[0]), float(flame.P), np.array(flame.X[:, 0]))
-        sw = mod.CSootWrapper(sg)
-        sw.set_PAH_growth_model(mod.CReactDim(sw))
-        sw.set_precursors([g.species_index("C2H2")], [2.0], [2.0])
-        sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
-        m = mod.CMonodisperseSootModel(sw)
-        sw.set_soot_model(m)
+        s, g, sw, m = flame_solver(mod, name, flame, grid)
         sw.oxidation_enabled = False
-        if name == "CTempFlameSolver":
-            s = mod.CTempFlameSolver(sg, flame, grid, m)
-            s.mdot_left = flame.density[0] * flame.velocity[0]
-            s.boundary_type_right = 1
-        else:
-            s = getattr(mod, name)(sg, flame, grid, sw)
-            s.boundary_type_right = 1
         s.n_time_steps, s.dt = 10, 1e-6
         quiet(s.solve)
         out[name] = (s, g, m)
     return out
+
+
+@pytest.mark.parametrize("name", ALL)
+def test_real_flame_solver_checkpoints_on_a_plain_copy_of_the_flame(mod, real_flame_solvers, burner_flame, name):
+    s = real_flame_solvers[name][0]
+
+    def build(flame):
+        t = type(s)(s.soot_gas, flame, np.array(s.grid), s.soot_model if name == "CTempFlameSolver" else s.soot)
+        t.mdot_left, t.boundary_type_right, t.dt = s.mdot_left, s.boundary_type_right, s.dt
+        return t
+
+    check_flame_checkpoint(build, burner_flame[1])
 
 
 @pytest.mark.parametrize("name", ALL)

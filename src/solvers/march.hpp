@@ -21,6 +21,16 @@
 
 namespace pyrandel::solvers {
 
+// The time step of a solve, read once: a negative one (a zero one fails at the
+// first division by it) marches backwards in time, and the soot goes negative.
+inline double time_step(double dt) {
+    if (dt < 0.0)
+        bind::warnf("dt is %g s: the time step must be positive; a negative one marches backwards in time and the "
+                    "soot goes negative",
+                    dt);
+    return dt;
+}
+
 // Thermophoretic drift at a point from the backward temperature difference.
 template <class Div>
 double thermophoresis(double mu, double rho, double T, double T_prev, double dz) {
@@ -239,9 +249,7 @@ std::vector<double> thomas_checked(const std::vector<double>& a, const std::vect
 }
 
 // The IndexError of a buffer's element access.
-[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-}
+[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) { bind::buffer_index_error(); }
 
 // A buffer's values (None: none); an object's as a writable float64 buffer.
 inline std::vector<double> buffer_values(bind::DoubleBuf& b) {

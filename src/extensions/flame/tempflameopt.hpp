@@ -67,9 +67,6 @@ struct CTempFlameSolverOpt {
     static std::string error_hint(const CTempFlameSolverOpt& s, PyObject* type, std::string_view method);
     bind::Ref get_grid() { return z.hold(); }
     bind::Ref solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d);
-
-private:
-    void step(long k, double dt_, bind::Ref& scratch, std::vector<double> (&src)[4], std::vector<double>& D);
 };
 
 }  // namespace pyrandel
