@@ -90,6 +90,15 @@ struct entry<F, Name, Policy, Mid, As> {
         else return &passes<B>;
     }
 };
+// Calls the entry a table slot holds: `Own`, the class's own entry, straight
+// (and inlinable) while the slot holds it, the slot's entry otherwise (a class
+// of the module that replaced it). The same code runs either way.
+template <auto Own, class Slot, class... A>
+inline auto call_entry(Slot slot, A&&... a) {
+    if (slot == Own) return Own(std::forward<A>(a)...);
+    return slot(std::forward<A>(a)...);
+}
+
 // An entry reporting under class `As`: entry_as<CDerived, &SharedBodies::f_impl, "f">().
 template <class As, auto F, fstr Name>
 using entry_as = entry<F, Name, OnError::Default, -1, As>;

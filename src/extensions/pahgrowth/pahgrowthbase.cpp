@@ -245,8 +245,7 @@ double CPAHGrowthBase::PAH_mass_impl(int i) {
 double CPAHGrowthBase::PAH_volume_impl(int i) {
     const double m = vtab->PAH_mass(this, i);
     double rho_PAH;
-    if (!bind::Class<CPAHGrowthBase>::overridden(this, MID_PAH_n_C) &&
-        !bind::Class<CPAHGrowthBase>::overridden(this, MID_PAH_n_H)) {
+    if (bind::own_bodies<CPAHGrowthBase>(this, MID_PAH_n_C, MID_PAH_n_H)) {
         Ref w = held_wrapper(soot_wrapper, "PAH_n_C");
         const double c = list_at(as_wrapper(w)->PAH_n_C, i);
         const double h = list_at(as_wrapper(w)->PAH_n_H, i);
