@@ -199,6 +199,13 @@ struct Route {
 };
 Route route(PyObject* self, ClassSpec& spec, int mid);
 
+// The class an instance of `t` is built as: the nearest static type (Python
+// subclasses are heap types; the module's own are static).
+inline PyTypeObject* static_base(PyTypeObject* t) {
+    while (t && PyType_HasFeature(t, Py_TPFLAGS_HEAPTYPE)) t = t->tp_base;
+    return t;
+}
+
 // True when `self` may have instance attributes that shadow methods.
 inline bool may_shadow(PyObject* self) {
     PyTypeObject* tp = Py_TYPE(self);

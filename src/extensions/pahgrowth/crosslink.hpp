@@ -210,7 +210,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
     void NCH_inception_step(MergeWeight merge);
 
     // The two scrub entries of the three classes, and both at once on a plain array
-    // (see pah_plain_w_scrub).
+    // (see pah_plain_scrubs).
     void scrub_inception(bind::DoubleBuf& w);
     void scrub_PAH(bind::DoubleBuf& w);
     bool plain_scrub(const bind::F64Span& w);

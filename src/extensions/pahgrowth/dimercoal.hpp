@@ -127,7 +127,7 @@ struct DimerCoalCommon : CPAHGrowthBase {
     void adsorption_rate_step();
     void CH_tot_PAH_step();
     // The two scrub entries of both classes, and both at once on a plain array (see
-    // pah_plain_w_scrub).
+    // pah_plain_scrubs).
     void scrub_inception(bind::DoubleBuf& w);
     void scrub_PAH(bind::DoubleBuf& w);
     bool plain_scrub(const bind::F64Span& w);

@@ -80,25 +80,9 @@ void pah_growth_update_w_scrub(CPAHGrowthBase* self, bind::DoubleBuf& w_scrub) {
     self->vtab->_update_w_scrub_PAH(self, w_scrub);
 }
 
-namespace {
-
-// Filled before start-up by the classes' sources; room for every model class.
-PlainScrubRow plain_scrubs[8];
-size_t n_plain_scrubs = 0;
-
-}  // namespace
-
-bool add_plain_scrub(PlainScrubRow row) {
-    if (n_plain_scrubs == std::size(plain_scrubs)) return false;  // such a class keeps the general route
-    plain_scrubs[n_plain_scrubs++] = row;
-    return true;
-}
-
-bool pah_plain_w_scrub(CPAHGrowthBase* self, const bind::F64Span& w) {
-    const CPAHGrowthBaseVTable* t = self->vtab;
-    for (size_t i = 0; i < n_plain_scrubs; ++i)
-        if (plain_scrubs[i].table == t) return plain_scrubs[i].scrub(self, w);
-    return false;
+PlainScrubs& pah_plain_scrubs() {
+    static PlainScrubs rows;  // filled before start-up by the classes' sources
+    return rows;
 }
 
 // ------------------------------------------------------------------ helpers

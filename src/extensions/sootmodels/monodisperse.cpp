@@ -376,8 +376,8 @@ void clear(const bind::F64Span& w) {
 
 // The exchange of update_w_scrub in one pass where nothing can run code or fail:
 // the array an exact writeable float64 ndarray, both models on their fused
-// scrubs (the PAH model on one of the module's own tables, the surface model
-// one its family accepts), each with every write inside the array. The same
+// scrubs (each served by a row of its family's, pah_plain_scrubs and
+// surf_plain_scrubs), each with every write inside the array. The same
 // zeros and additions in the same order as the general path; false otherwise,
 // when the general path clears the array again (no code has run since) and
 // makes every write its own way.
@@ -389,8 +389,10 @@ bool plain_w_scrub(M* s) {
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
-    if (!pah || !surf || !surf_has_plain_scrub(surf)) return false;
-    return pah_plain_w_scrub(pah, w) && surf_plain_w_scrub(surf, w);
+    const PlainScrubs::Fn pah_scrub = pah ? pah_plain_scrubs().find(pah) : nullptr;
+    const SurfPlainScrubs::Fn surf_scrub = surf ? surf_plain_scrubs().find(surf) : nullptr;
+    if (!pah_scrub || !surf_scrub) return false;
+    return pah_scrub(pah, w) && surf_scrub(surf, w);
 }
 
 // update_w_scrub the general way: every write through the models' entries.

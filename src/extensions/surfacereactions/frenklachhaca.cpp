@@ -630,13 +630,10 @@ bind::ClassSpec& CFrenklachHACA::spec() {
 
 // ------------------------------------------------ the particle model's calls
 
-bool surf_has_plain_scrub(const CSurfaceReactionsBase* model) {
-    return bind::own_bodies<CFrenklachHACA, bind::Kin::exact>(model);
-}
-
-bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w) {
-    if (!surf_has_plain_scrub(model)) return false;
-    return static_cast<CFrenklachHACA*>(model)->plain_w_scrub(w);
-}
+// The exact class only: its fused scrub reads the switches as the wrapper's
+// fields, where a subclass may override surface_growth_enabled or oxidation_enabled.
+[[maybe_unused]] const bool plain_scrub_added =
+    surf_plain_scrubs().add<CFrenklachHACA, &CFrenklachHACA::plain_w_scrub>(
+        &bind::own_bodies<CFrenklachHACA, bind::Kin::exact>);
 
 }  // namespace pyrandel
