@@ -352,7 +352,8 @@ inline bool enters_own(PyObject* obj, int mid) {
 // on it enter C's own C++ bodies, so a plain route may run those bodies, or
 // read what they read, in place. Any other object (a duck-typed stand-in,
 // None) answers false. The one test every plain route and switch shortcut
-// asks; C itself answers with one compare.
+// asks; C itself answers with one compare, the module's other static types
+// and the hot Python subclass without a lookup.
 template <class C, Kin K = Kin::any, class... Mid>
 inline bool own_bodies(const void* p, Mid... mids) {
     static_assert((std::is_convertible_v<Mid, int> && ...), "method ids of C");
@@ -362,9 +363,21 @@ inline bool own_bodies(const void* p, Mid... mids) {
     if constexpr (K == Kin::exact) {
         return false;
     } else {
+        const StaticHit& s = static_hit<C>;
+        if (tp == s.type) {
+            if constexpr (sizeof...(Mid) == 0) return K == Kin::statics;
+            else return keeps_bodies<C>(s.concrete, (int)mids...);
+        }
         if (PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE)) {
-            if constexpr (K == Kin::statics) return false;
-            else if constexpr (sizeof...(Mid) == 0) return hot_concrete<C>(obj) == &spec_of<C>();
+            if constexpr (K == Kin::statics) {
+                return false;
+            } else {
+                if (const ClassSpec* hot = hot_concrete<C>(obj)) {
+                    if constexpr (sizeof...(Mid) == 0) return hot == &spec_of<C>();
+                    else return keeps_bodies<C>(hot, (int)mids...);
+                }
+                if constexpr (sizeof...(Mid) == 0) return false;
+            }
         }
         if (!PyObject_TypeCheck(obj, &C::type)) return false;
         if constexpr (sizeof...(Mid) == 0) {
