@@ -19,7 +19,7 @@ void StateVector::needs(const char* what, long end) const {
 double StateVector::at(Py_ssize_t i) const {
     if (view.ok()) {
         if (i < 0 || i >= view.size())
-            raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, view.size());
+            index_error(i, view.size());
         return view[i];
     }
     Ref k = py((int64_t)i);
