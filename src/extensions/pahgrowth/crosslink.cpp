@@ -248,9 +248,9 @@ void CrossLinkCommon::NCH_inception_step(MergeWeight merge) {
 
 // ------------------------------------------------------------ the plain route
 
-bool CrossLinkCommon::plain_route(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table, bool quadratic,
+bool CrossLinkCommon::plain_route(bool exact, const CPAHGrowthBaseVTable* own_table, bool quadratic,
                                   const MergeRate* merge) {
-    if (!plain_start(this, fused, own, own_table)) return false;
+    if (!plain_start(this, fused, exact, own_table)) return false;
     if (!fused.inception && !fused.adsorption) return true;
     const size_t n = fused.mass.size();
     if (n == 0 || fused.rho == 0.0 || !all_sized(n, c_PAH_radical) ||

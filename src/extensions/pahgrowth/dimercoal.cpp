@@ -153,8 +153,8 @@ void DimerCoalCommon::CH_tot_PAH_step() {
 
 // ------------------------------------------------------------ the plain route
 
-bool DimerCoalCommon::plain_common(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
-    if (!plain_start(this, fused, own, own_table)) return false;
+bool DimerCoalCommon::plain_common(bool exact, const CPAHGrowthBaseVTable* own_table) {
+    if (!plain_start(this, fused, exact, own_table)) return false;
     if (!fused.inception && !fused.adsorption) return true;
     const size_t n = fused.mass.size();
     if (n == 0 || fused.rho == 0.0 || !fused.plain_C() ||
@@ -333,7 +333,7 @@ void CDimerCoal::update_ab_impl() {
 }
 
 bool CDimerCoal::plain_route() {
-    if (!plain_common(&type, &vtable)) return false;
+    if (!plain_common(bind::own_bodies<CDimerCoal, bind::Kin::exact>(this), &vtable)) return false;
     if (!fused.inception && !fused.adsorption) return true;
     PyObject* V = V_agg.get();
     if (!PyFloat_CheckExact(V) || PyFloat_AS_DOUBLE(V) == 0.0) return false;

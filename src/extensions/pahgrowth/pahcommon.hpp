@@ -92,7 +92,7 @@ struct StepGeometry {
     // gas's species.
     const CSootWrapper* sw = nullptr;
     CSootGas* gas = nullptr;
-    bool fill(const CPAHGrowthBase* m, PyTypeObject* own);
+    bool fill(const CPAHGrowthBase* m, bool exact);
     // The switch of partial addition, a bool while the step is on.
     bool partial() const { return sw->partial_particle_addition.get() == Py_True; }
     // The wrapper's C without its entry, where the entry is that quotient and
@@ -119,8 +119,8 @@ bool all_sized(size_t n, const V&... v) {
 // table, the step's geometry (see StepGeometry::fill), and the step's switches
 // the soot wrapper's fields. Runs no Python code.
 template <class Fused>
-bool plain_start(const CPAHGrowthBase* m, Fused& fused, PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
-    if (m->vtab != own_table || !fused.fill(m, own)) return false;
+bool plain_start(const CPAHGrowthBase* m, Fused& fused, bool exact, const CPAHGrowthBaseVTable* own_table) {
+    if (m->vtab != own_table || !fused.fill(m, exact)) return false;
     fused.inception = fused.sw->inception_enabled;
     fused.adsorption = fused.sw->PAH_adsorption_enabled;
     return true;

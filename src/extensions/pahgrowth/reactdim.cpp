@@ -167,11 +167,11 @@ inline double CReactDim::k_pah_at(double T) {
 // On the exact class with its own table a switch is the wrapper's field (no
 // override can intervene), read when the process starts.
 bool CReactDim::inception_on() {
-    const bool exact = Py_TYPE(this) == &type && vtab == &vtable;
+    const bool exact = bind::own_bodies<CReactDim, bind::Kin::exact>(this) && vtab == &vtable;
     return exact && soot_wrapper ? soot_wrapper.o->inception_enabled : inception_enabled();
 }
 bool CReactDim::adsorption_on() {
-    const bool exact = Py_TYPE(this) == &type && vtab == &vtable;
+    const bool exact = bind::own_bodies<CReactDim, bind::Kin::exact>(this) && vtab == &vtable;
     return exact && soot_wrapper ? soot_wrapper.o->PAH_adsorption_enabled : PAH_adsorption_enabled();
 }
 
@@ -196,7 +196,7 @@ void CReactDim::update_impl() {
 }
 
 bool CReactDim::plain_route() {
-    if (!plain_start(this, fused, &type, &vtable)) return false;
+    if (!plain_start(this, fused, bind::own_bodies<CReactDim, bind::Kin::exact>(this), &vtable)) return false;
     if (!fused.inception && !fused.adsorption) return true;
     const size_t n = fused.mass.size(), nd = (size_t)std::max(n_dimers, 0);
     if (!fused.plain_C()) return false;
