@@ -66,7 +66,8 @@ double np_pi();
 
 // ------------------------------------------------------- float64 vectors
 
-// A read view of a one-dimensional native float64 buffer of an exact ndarray.
+// A read view of a one-dimensional native float64 buffer of an exact ndarray
+// whose doubles are aligned (not ok() for any other object).
 class F64 {
     Py_buffer v_{};
     bool ok_ = false;

@@ -76,8 +76,7 @@ void mat_set(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) {
                         numpy_oob(ax ? j : i, n, ax);
                     }
                 }
-                *reinterpret_cast<double*>(static_cast<char*>(view.buf) + idx[0] * view.strides[0] +
-                                           idx[1] * view.strides[1]) = v;
+                bind::store(static_cast<char*>(view.buf) + idx[0] * view.strides[0] + idx[1] * view.strides[1], v);
                 PyBuffer_Release(&view);
                 return;
             }
@@ -121,8 +120,7 @@ public:
             if (idx[ax] < 0) idx[ax] += n;
             if (idx[ax] < 0 || idx[ax] >= n) numpy_oob(ax ? j : i, n, ax);
         }
-        *reinterpret_cast<double*>(static_cast<char*>(view_.buf) + idx[0] * view_.strides[0] +
-                                   idx[1] * view_.strides[1]) = v;
+        bind::store(static_cast<char*>(view_.buf) + idx[0] * view_.strides[0] + idx[1] * view_.strides[1], v);
     }
 };
 
@@ -140,8 +138,7 @@ bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& dia
     if (ok) {
         const Py_ssize_t r = view.shape[0], c = view.shape[1];
         auto at = [&](Py_ssize_t i, Py_ssize_t j) {
-            return *reinterpret_cast<const double*>(static_cast<const char*>(view.buf) + i * view.strides[0] +
-                                                    j * view.strides[1]);
+            return bind::load(static_cast<const char*>(view.buf) + i * view.strides[0] + j * view.strides[1]);
         };
         const Py_ssize_t nd = std::min(r, c), nu = std::max<Py_ssize_t>(0, std::min(r, c - 1)),
                          nl = std::max<Py_ssize_t>(0, std::min(r - 1, c));

@@ -71,7 +71,7 @@ void scrub_pairs(bind::DoubleBuf& w, size_t n, const int* idx, const double* r, 
     };
     size_t i = 0;
     if (const Py_ssize_t jo = slot(other); jo >= 0) {
-        double& w_other = w.at(jo);
+        bind::F64Ref w_other = w.at(jo);
         for (; i < n; ++i) {
             const Py_ssize_t j = slot(idx[i]);
             if (j < 0) break;
