@@ -603,3 +603,29 @@ def test_hostile_state_vectors_end_in_exceptions(mod, tmp_path):
                            textwrap.dedent(HOSTILE.format(tests=tests))],
                           env=env, capture_output=True, text=True, timeout=300)
     assert proc.returncode == 0 and proc.stdout.strip() == "DONE", proc.stderr[-3000:]
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_result_array_resized_by_an_override_meets_numpys_error(mod, cls):
+    """The offsets are checked before the model's `update` runs; an override that shrinks the result
+    array in place (NumPy allows it with refcheck=False) leaves each block to NumPy's slice assignment."""
+    gas = pah_gas()
+
+    result = []
+
+    class Shrinking(mod.CMonodisperseSootModel):
+        def update(self):
+            super().update()
+            if result:
+                result[0].resize(3, refcheck=False)
+
+    sg, sw, _ = graph(mod, gas, model_cls=Shrinking)
+    reactor = getattr(mod, cls)(sg)
+    reactor.set_soot_wrapper(sw)
+    isothermal(reactor, sg, gas)
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    result.append(reactor.derivatives(0.0, y))  # the result array itself
+    with pytest.raises(ValueError, match="could not broadcast"):
+        reactor.derivatives(0.0, y)
+    assert result[0].shape == (3,)

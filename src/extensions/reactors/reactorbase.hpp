@@ -244,11 +244,14 @@ void each(O out, Py_ssize_t n, B balance, V... v) {
 // operand are plain float64 vectors of the block's length (on packed doubles
 // when all are contiguous; NumPy's floating-point reports through FpWatch),
 // else NumPy's arithmetic on the whole operands and NumPy's slice assignment.
+// The block is tested against the array as it is now: Python code (an override
+// of the model's `update`) may have resized it since the offsets were checked.
 template <class B, class... A>
 void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
     F64 o(result, true);
     const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
-    if (!o.ok() || !(fits(a, n) && ...)) return assign(result, from, to, balance(whole(a)...).r.get());
+    if (!o.ok() || from + n > o.size() || !(fits(a, n) && ...))
+        return assign(result, from, to, balance(whole(a)...).r.get());
     bind::FpWatch fp;
     const bind::F64Span block{o.span().data + from * o.span().stride, n, o.span().stride};
     if (packed(block) && (packed(entries(a)) && ...))
