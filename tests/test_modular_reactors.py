@@ -629,3 +629,24 @@ def test_result_array_resized_by_an_override_meets_numpys_error(mod, cls):
     with pytest.raises(ValueError, match="could not broadcast"):
         reactor.derivatives(0.0, y)
     assert result[0].shape == (3,)
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_offsets_are_slice_bounds_as_python_reads_them(mod, cls):
+    """y[Y_offset:soot_offset] and y[soot_offset:] (and the result's blocks) as NumPy slices them: offsets
+    counted from the end give the bits of the same layout counted from the front; a soot block that holds
+    too few entries is refused before any work, in words that are true."""
+    gas = pah_gas()
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    out = []
+    for back in (0, len(y)):
+        r, sg, sw, _ = build(mod, cls, gas)
+        isothermal(r, sg, gas)
+        r.Y_offset, r.soot_offset = r.Y_offset - back, r.soot_offset - back
+        out.append(r.derivatives(0.0, y).copy())
+    np.testing.assert_array_equal(out[0], out[1])
+    r.soot_offset = -3
+    with pytest.raises(IndexError, match=rf"^state vector of length {len(y)} holds 3 entries from soot_offset = -3 "
+                                         r"on, fewer than 4$"):
+        r.derivatives(0.0, y)

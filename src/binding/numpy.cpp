@@ -121,17 +121,19 @@ bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n) {
 
 // ----------------------------------------------------------- indexing
 
-Ref slice(PyObject* y, Py_ssize_t a, Py_ssize_t b) {
+static Ref slice_of(Py_ssize_t a, End b) {
     Ref lo = py((int64_t)a);
-    Ref hi = b < 0 ? none() : py((int64_t)b);
-    Ref s = Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+    Ref hi = b ? py((int64_t)*b) : none();
+    return Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+}
+
+Ref slice(PyObject* y, Py_ssize_t a, End b) {
+    Ref s = slice_of(a, b);
     return Ref::steal(PyObject_GetItem(y, s.get()));
 }
 
-void assign(PyObject* r, Py_ssize_t a, Py_ssize_t b, PyObject* v) {
-    Ref lo = py((int64_t)a);
-    Ref hi = b < 0 ? none() : py((int64_t)b);
-    Ref s = Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+void assign(PyObject* r, Py_ssize_t a, End b, PyObject* v) {
+    Ref s = slice_of(a, b);
     if (PyObject_SetItem(r, s.get(), v) < 0) fail();
 }
 
