@@ -1,6 +1,5 @@
 #include "arrays.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "numpy.hpp"
@@ -27,14 +26,6 @@ static bool is_native_double(const Py_buffer& v) {
 }
 
 static bool is_aligned(const Py_buffer& v) { return aligned_f64(v.buf, v.strides[0]); }
-
-void F64Span::fill(double v) const {
-    if (stride == (Py_ssize_t)sizeof(double)) {
-        std::fill_n(reinterpret_cast<double*>(data), n, v);
-    } else {
-        for (Py_ssize_t i = 0; i < n; ++i) (*this)[i] = v;
-    }
-}
 
 bool overlap(const F64Span& a, const F64Span& b) {
     if (a.n == 0 || b.n == 0) return false;
@@ -270,9 +261,9 @@ DoubleBuf::DoubleBuf(PyObject* obj, const char* argname) {
     aligned_ = is_aligned(view_);
 }
 
-void DoubleBuf::fill(double v) {
-    if (aligned_) return span_.fill(v);
-    for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, v);
+void DoubleBuf::zero() {
+    if (aligned_) return span_.zero();
+    for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, 0.0);
 }
 
 void DoubleBuf::none_subscript() { raise(PyExc_TypeError, "'NoneType' object is not subscriptable"); }

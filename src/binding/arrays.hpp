@@ -3,6 +3,7 @@
 
 #include "core.hpp"  // Python.h first
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -80,8 +81,12 @@ struct F64Span {
         const Py_ssize_t j = i < 0 ? i + n : i;
         return (size_t)j < (size_t)n ? &(*this)[j] : nullptr;
     }
-    // Every element = v, in index order.
-    void fill(double v) const;
+    // Every element = 0.0, in index order.
+    void zero() const {
+        if (stride == (Py_ssize_t)sizeof(double)) std::fill_n(reinterpret_cast<double*>(data), n, 0.0);
+        else
+            for (Py_ssize_t i = 0; i < n; ++i) (*this)[i] = 0.0;
+    }
 };
 
 // True when both spans hold elements and their memory may overlap (one written,
@@ -182,8 +187,8 @@ public:
         if (i < 0 || i >= span_.n) out_of_bounds();
         return F64Ref(span_.data + i * span_.stride);
     }
-    // Every element = v, in index order (nothing for None).
-    void fill(double v);
+    // Every element = 0.0, in index order (nothing for None).
+    void zero();
     // True when the memory of both may overlap.
     bool overlaps(const DoubleBuf& o) const { return overlap(span_, o.span_); }
 

@@ -379,7 +379,7 @@ bool plain_w_scrub(M* s) {
     const CSootWrapper* sw = s->soot_wrapper.o;
     bind::F64Span w;
     if (!sw || !bind::plain_f64(s->w_scrub.get(), true, w)) return false;
-    w.fill(0.0);  // zeros written, not a product with 0.0: a NaN of one bad step must not stay
+    w.zero();  // zeros written, not a product with 0.0: a NaN of one bad step must not stay
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
@@ -398,7 +398,7 @@ bool plain_w_scrub(M* s) {
         PyErr_Clear();
     }
     if (buf) {
-        buf->fill(0.0);
+        buf->zero();
     } else {
         Ref z = bind::py(0.0);
         if (PyObject_SetItem(w.get(), Py_Ellipsis, z.get()) < 0) bind::fail();
