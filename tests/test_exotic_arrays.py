@@ -95,7 +95,6 @@ def test_unaligned_arrays_give_the_bits_of_aligned_ones(mod, name, m):
         pytest.skip(f"{name} not built yet")
     fields, *want = run(mod, name, m, aligned)
     got_fields, *got = run(mod, name, m, unaligned)
-    if not fields and not any(swappable(a) for a in (m.args(LAYOUTS[name].live(mod, m.ctx)) if m.args else ())):
-        pytest.skip("no float64 array in any role")
+    assert fields, "no float64 array in any role"
     assert [f for _, f in got_fields] == [f for _, f in fields]
     assert got == want
