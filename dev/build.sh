@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exec 9>/tmp/pyrandel-build.lock
 flock 9
+jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)   # one per core
 build=$(python3 -c 'import tomllib; print(tomllib.load(open("pyproject.toml", "rb"))["tool"]["scikit-build"]["build-dir"])')
 build=${build/"{wheel_tag}"/$(python3 -m scikit_build_core.builder.wheel_tag)}
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null; }
@@ -16,6 +17,6 @@ if [ ! -f "$build/build.ninja" ] || [ ! -x "$(cached CMAKE_COMMAND)" ] || [ ! -x
     exit 0
 fi
 site=$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
-cmake --build "$build" -j2 2>&1 | grep -E "error|warning: unused|Error" -A3 || true
-cmake --build "$build" -j2 >/dev/null
+cmake --build "$build" -j"$jobs" 2>&1 | grep -E "error|warning: unused|Error" -A3 || true
+cmake --build "$build" -j"$jobs" >/dev/null
 cmake --install "$build" --prefix "$site" >/dev/null

@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 # Serialised: two shells of one checkout may build at once.
 exec 9>build-local.lock
 flock 9
+jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)   # one per core
 if [ ! -f build-local/build.ninja ]; then
     cmake -S . -B build-local -G Ninja -DCMAKE_BUILD_TYPE=Release \
           -DPython_EXECUTABLE="$(command -v python3)" >/dev/null
 fi
-cmake --build build-local -j2 2>&1 | grep -E "error|warning" -A3 || true
-cmake --build build-local -j2 >/dev/null
+cmake --build build-local -j"$jobs" 2>&1 | grep -E "error|warning" -A3 || true
+cmake --build build-local -j"$jobs" >/dev/null
 cp build-local/_pyrandel*.so src/pyrandel/lib/

@@ -105,17 +105,12 @@ class FlameWithPrecursor:
         self.X[gas.species_index(species)] = profile
 
 
-def quietly(f, *args, **kwargs):
-    """f(...) without the species check and the line of every time step on standard output."""
-    with contextlib.redirect_stdout(io.StringIO()):
-        return f(*args, **kwargs)
-
-
 def march(solver, mdot, n_time_steps, dt):
     solver.mdot_left = mdot            # kg/(m2 s) through the burner surface
     solver.boundary_type_right = 1     # outlet: zero gradient
     solver.n_time_steps, solver.dt = n_time_steps, dt
-    quietly(solver.solve)
+    with contextlib.redirect_stdout(io.StringIO()):  # the line of every time step
+        solver.solve()
     return np.array([solver.N_agg_n, solver.N_pri_n, solver.C_tot_n, solver.H_tot_n])
 
 
@@ -144,7 +139,7 @@ def run(n_points=81, n_time_steps=1000, dt=1e-4, pyrene_per_acetylene=PYRENE_PER
 
     runs = {}
     for label, switches in (("classic", dict(modified_particle_addition=True)), ("classic, defaults", {})):
-        soot = quietly(configured_model, gas, [PRECURSOR], "reactive_dimerization", **switches)
+        soot = configured_model(gas, [PRECURSOR], "reactive_dimerization", **switches)
         solver = CFlameSolverOpt(gas, data, grid, soot)
         y = march(solver, mdot, n_time_steps, dt)
 

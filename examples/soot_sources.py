@@ -23,7 +23,7 @@ VARIANTS = ["reactive_dimerization", "irreversible_dimerization", "self_collisio
 
 def configured_model(gas, names, variant, cls=CSootModel, **attrs):
     """A model on `gas` with the precursor species `names` and the PAH-growth `variant` (a name or a
-    code); `attrs` are assigned in order before initialize()."""
+    code); `attrs` are assigned in order before initialize(), whose line of the species check is silenced."""
     soot = cls()
     soot.species_names = list(gas.species_names)
     soot.MWs = gas.molecular_weights / 1000.0  # kg/mol
@@ -36,7 +36,8 @@ def configured_model(gas, names, variant, cls=CSootModel, **attrs):
         soot._set_PAH_growth_model(variant)
     for name, value in attrs.items():
         setattr(soot, name, value)
-    soot.initialize()
+    with contextlib.redirect_stdout(io.StringIO()):  # "Key species are found in species list"
+        soot.initialize()
     return soot
 
 
@@ -59,8 +60,7 @@ def main():
     print("-" * len(header))
     scrubbing = {}
     for variant in VARIANTS:
-        with contextlib.redirect_stdout(io.StringIO()):  # initialize() prints the species check
-            soot = configured_model(gas, precursors, variant)
+        soot = configured_model(gas, precursors, variant)
         if variant.startswith("self_collision"):
             soot.initialize_stick_eff()  # sticking efficiencies from the molar masses
         soot.update_gas(gas.T, gas.P, gas.density, gas.viscosity, gas.mean_molecular_weight, gas.X)

@@ -25,8 +25,6 @@ first real particles are single dimers of the precursors (12 to 32 carbon atoms,
 classic model counts one new particle per dimer), so d_p opens near 1 nm and grows from there.
 """
 import argparse
-import contextlib
-import io
 import os
 import sys
 
@@ -44,8 +42,7 @@ from pyrandel.lib._pyrandel import CSootModel  # noqa: E402
 def time_history(gas, precursors, t_end, n_out=101, **switches):
     """Integrates the soot variables over [0, t_end] s at the gas object's current state; returns the
     model, the output times and the states (one row per time)."""
-    with contextlib.redirect_stdout(io.StringIO()):  # the species check prints one line
-        soot = configured_model(gas, precursors, "reactive_dimerization", CSootModel, **switches)
+    soot = configured_model(gas, precursors, "reactive_dimerization", CSootModel, **switches)
     # The gas state is the same at every evaluation: hand it over once.
     soot.update_gas(gas.T, gas.P, gas.density, gas.viscosity, gas.mean_molecular_weight, gas.X)
     floors = np.array([soot.N_agg_min, soot.N_pri_min, soot.C_tot_min, soot.H_tot_min])

@@ -11,7 +11,7 @@ Cantera and SciPy).
     python examples/sweep.py tcp://scheduler:8786     # an existing cluster
     python examples/sweep.py --in-process             # no Dask: the same cases one after the other
 
-Prints a table and, when matplotlib is present, saves the map to sweep.png.
+Prints a table (--csv FILE also writes it with every digit) and, when matplotlib is present, saves the map to sweep.png.
 """
 import argparse
 import os
@@ -74,6 +74,7 @@ def main(argv=None):
     ap.add_argument("--threads", action="store_true", help="local cluster of threads in this process")
     ap.add_argument("--in-process", action="store_true", help="run the cases here, without Dask")
     ap.add_argument("--no-plot", action="store_true")
+    ap.add_argument("--csv", metavar="FILE", help="also write the map to FILE with every digit (f_v, d_m in m)")
     args = ap.parse_args(argv)
 
     cases = [(T, phi) for T in args.temperatures for phi in args.phis]
@@ -98,9 +99,13 @@ def main(argv=None):
             if cluster is not None:
                 cluster.close()
 
-    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>24} {'d_m nm':>24}")
+    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>10} {'d_m nm':>8}")
     for (T, phi), (fv, dm) in zip(cases, results):
-        print(f"{T:8.1f} {phi:6.2f} {fv!r:>24} {dm * 1e9!r:>24}")
+        print(f"{T:8.1f} {phi:6.2f} {fv:10.3e} {dm * 1e9:8.2f}")
+    if args.csv:
+        with open(args.csv, "w") as f:
+            f.write("T_in,phi,f_v,d_m\n")
+            f.writelines(f"{T!r},{phi!r},{fv!r},{dm!r}\n" for (T, phi), (fv, dm) in zip(cases, results))
 
     if not args.no_plot:
         try:

@@ -113,3 +113,32 @@ def moving_states(gas, count=61):
         states.append((gas.T, gas.P, gas.density, gas.viscosity, gas.mean_molecular_weight, gas.X.copy(),
                        solution))
     return states
+
+
+FLAME_PROFILES = ("grid", "T", "density", "viscosity", "velocity", "mean_molecular_weight", "X")
+
+
+def check_flame_checkpoint(build, flame, steps=10):
+    """`build(flame)` makes a flame solver, set up but not marched. On a Cantera flame it cannot be pickled;
+    on a plain copy of the flame's profiles it marches to the same bits, pickles, and the restored solver
+    marches on as the one on the flame does (the README's checkpoint of a long flame run)."""
+    import contextlib
+    import io
+    import pickle
+    import types
+
+    import pytest
+
+    def march(s):
+        s.n_time_steps = steps
+        with contextlib.redirect_stdout(io.StringIO()):
+            s.solve()
+        return [np.array(getattr(s, v + "_n"), float).tobytes() for v in ("N_agg", "N_pri", "C_tot", "H_tot")]
+
+    on_flame = build(flame)
+    with pytest.raises(TypeError):
+        pickle.dumps(on_flame)
+    on_copy = build(types.SimpleNamespace(**{k: np.array(getattr(flame, k)) for k in FLAME_PROFILES}))
+    assert march(on_copy) == march(on_flame)
+    restored = pickle.loads(pickle.dumps(on_copy))
+    assert march(restored) == march(on_flame)

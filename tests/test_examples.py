@@ -33,7 +33,8 @@ def run_example(run_python, name, *args):
 
 def test_pfr_soot(run_python):
     out = run_example(run_python, "pfr_soot.py", "--length", "0.004", "--points", "4", "--no-plot")
-    assert "f_v" in out and "plot" not in out
+    assert out.startswith("plug-flow reactor: ")  # what is integrated comes first, not the species check
+    assert "f_v" in out and "plot" not in out and "Key species" not in out
     rows = [line.split() for line in out.splitlines() if re.match(rf" +\d+\.\d+ +\d+\.\d+ +\d+\.\d +{NUMBER}", line)]
     f_v = [float(r[3]) for r in rows]
     assert len(rows) == 4
@@ -100,14 +101,18 @@ def test_soot_time_history(run_python):
     assert float(h_c.group(2)) < float(h_c.group(1))
 
 
-def test_readme_snippets_run_as_printed(run_python):
-    """The README's Python blocks, in order, in one interpreter: what a reader following it runs."""
+def readme_blocks():
     pytest.importorskip("cantera")
     pytest.importorskip("scipy")
     with open(os.path.join(EXAMPLES, "..", "README.md")) as f:
         blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
     assert len(blocks) >= 3
-    proc = run_python("\n".join(blocks), timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    return blocks
+
+
+def test_readme_snippets_run_as_printed(run_python):
+    """The README's Python blocks, in order, in one interpreter: what a reader following it runs."""
+    proc = run_python("\n".join(readme_blocks()), timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
     assert_ran_cleanly(proc)
     out = proc.stdout
     assert "Key species" not in out
@@ -133,21 +138,54 @@ def test_readme_snippets_run_as_printed(run_python):
     assert float(reactor.group(1)) > 1e-10 and float(reactor.group(2)) > 1.0
     flame = re.search(r"modular flame, C_tot at the outlet: (\S+) mol/kg, f_v = (\S+)", out)
     assert float(flame.group(1)) > 1e-6 and float(flame.group(2)) > 1e-12
+    # Built on a plain copy of the flame's profiles, the solver pickles; restored, it marches on to the same soot.
+    assert re.search(r"checkpointed flame, C_tot at the outlet: (\S+) mol/kg", out).group(1) == flame.group(1)
     # The debugging hook turns the reports of a forgotten set_species_indices into one error.
     assert re.search(r"\d+ unraisable reports, the first in pyrandel\.lib\._pyrandel\.CSootGas\.species_index: "
                      r"'NoneType' object is not subscriptable", out)
 
 
-def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python):
+# Run after each README block that marches a flame solver: as many steps again from where it stopped.
+CONTINUE_THE_MARCH = """
+_march = [solver.n_time_steps * solver.dt, np.trapezoid(1 / solver.flame.velocity, solver.flame.grid),
+          solver.C_tot_n[-1]]
+with contextlib.redirect_stdout(io.StringIO()):
+    solver.solve()
+print("march, residence, outlet, continued:", *(float(v) for v in _march + [solver.C_tot_n[-1]]))
+"""
+
+
+def test_readme_flames_print_their_steady_answer(run_python):
+    """Each flame block marches at least twice the flame's residence time, and what it prints is the steady
+    soot: as many steps again move the outlet C_tot by less than 1 %."""
+    blocks = readme_blocks()
+    last = max(i for i, b in enumerate(blocks) if "solver.solve()" in b)
+    code = "".join(b + CONTINUE_THE_MARCH if "solver.solve()" in b else b for b in blocks[:last + 1])
+    proc = run_python(code, timeout=300, PYTHONWARNINGS=SHOW_DEPRECATED)
+    assert_ran_cleanly(proc)
+    runs = [[float(v) for v in line.split()] for line in
+            re.findall(r"^march, residence, outlet, continued: (.*)$", proc.stdout, re.M)]
+    assert len(runs) == 3  # the classic, the measured-profile and the modular flame
+    for march, residence, outlet, continued in runs:
+        assert march >= 2 * residence > 0
+        assert outlet > 1e-6 and continued == pytest.approx(outlet, rel=0.01)
+
+
+def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python, tmp_path):
     # A cluster of threads in the script's process: the tasks still receive the pickled reactor graphs
     # and run through Dask's scheduler; the in-process run integrates the same pickles one by one.
     pytest.importorskip("distributed")
     args = ["--temperatures", "1800", "--phis", "2.0", "2.5", "--length", "0.01", "--no-plot"]
-    tables = []
+    tables, exact = [], []
     for mode in ("--threads", "--in-process"):
-        out = run_example(run_python, "sweep.py", *args, mode)
+        csv = tmp_path / f"sweep{mode}.csv"
+        out = run_example(run_python, "sweep.py", *args, mode, "--csv", str(csv))
+        exact.append(csv.read_text())
         rows = [line.split() for line in out.splitlines() if re.match(r" +\d+\.\d +\d\.\d\d ", line)]
         assert len(rows) == 2
+        assert all(re.fullmatch(r"-?\d\.\d{3}e[+-]\d\d", fv) and re.fullmatch(r"\d+\.\d\d", dm)
+                   for _, _, fv, dm in rows)  # three decimals of f_v, not the 17 digits of a repr
         tables.append(rows)
     assert tables[0] == tables[1]
+    assert exact[0] == exact[1] and len(exact[0].splitlines()) == 3  # the same bits, not just the printed digits
     assert all(float(fv) > 1e-9 and 1.0 < float(dm) < 1e3 for _, _, fv, dm in tables[0])

@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame, FlameGas
+from gases import check_flame_checkpoint
 from layouts import CSM_SPECIES, csm_configured, flame_parts
 from modular import memory_capped
 
@@ -482,6 +483,18 @@ def flame_results(mod, burner_flame):
         s.update_wdot_correction()
         out[name] = s
     return out
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_real_flame_solver_checkpoints_on_a_plain_copy_of_the_flame(mod, flame_results, burner_flame, name):
+    s = flame_results[name]
+
+    def build(flame):
+        t = type(s)(s.gas, flame, np.array(s.grid), s.soot_model)
+        t.mdot_left, t.boundary_type_right, t.dt = s.mdot_left, s.boundary_type_right, s.dt
+        return t
+
+    check_flame_checkpoint(build, burner_flame[1])
 
 
 def test_real_flame_both_classes_agree(flame_results):

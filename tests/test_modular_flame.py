@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame
+from gases import check_flame_checkpoint
 from layouts import modular_flame_parts
 from modular import memory_capped
 
@@ -607,6 +608,18 @@ def real_flame_solvers(mod, burner_flame):
         quiet(s.solve)
         out[name] = (s, g, m)
     return out
+
+
+@pytest.mark.parametrize("name", ALL)
+def test_real_flame_solver_checkpoints_on_a_plain_copy_of_the_flame(mod, real_flame_solvers, burner_flame, name):
+    s = real_flame_solvers[name][0]
+
+    def build(flame):
+        t = type(s)(s.soot_gas, flame, np.array(s.grid), s.soot_model if name == "CTempFlameSolver" else s.soot)
+        t.mdot_left, t.boundary_type_right, t.dt = s.mdot_left, s.boundary_type_right, s.dt
+        return t
+
+    check_flame_checkpoint(build, burner_flame[1])
 
 
 @pytest.mark.parametrize("name", ALL)
