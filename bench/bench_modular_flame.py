@@ -12,12 +12,11 @@ import io
 import os
 import sys
 
-import cantera as ct
 import numpy as np
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests"))
-from modular import gas_wrapper  # noqa: E402
+from modular import flame_solver  # noqa: E402
 
 from benchutil import burner_flame, flame_row, flame_times  # noqa: E402
 
@@ -27,27 +26,8 @@ TARGET = 1.10
 CLASSES = ("CTempFlameSolver", "CTempFlameSolverOpt", "CFVSolver", "CFDSolver")
 
 
-def stack(flame):
-    g = ct.Solution("gri30.yaml")
-    sg = gas_wrapper(mod, g)
-    sg.update_thermo_TPX(float(flame.T[0]), float(flame.P), np.array(flame.X[:, 0]))
-    sw = mod.CSootWrapper(sg)
-    sw.set_PAH_growth_model(mod.CReactDim(sw))
-    sw.set_precursors([g.species_index("C2H2")], [2.0], [2.0])
-    sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
-    m = mod.CMonodisperseSootModel(sw)
-    sw.set_soot_model(m)
-    return sg, sw, m
-
-
 def solver(name, flame, grid, steps):
-    sg, sw, m = stack(flame)
-    if name == "CTempFlameSolver":
-        s = mod.CTempFlameSolver(sg, flame, grid, m)
-        s.mdot_left = flame.density[0] * flame.velocity[0]
-    else:
-        s = getattr(mod, name)(sg, flame, grid, sw)
-    s.boundary_type_right = 1
+    s = flame_solver(mod, name, flame, grid)[0]
     s.n_time_steps, s.dt = steps, 1e-7
     return s
 

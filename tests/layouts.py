@@ -40,6 +40,7 @@ How a new class adds its rows
 
 import collections
 import contextlib
+import warnings
 from dataclasses import dataclass, field as dc_field
 
 import numpy as np
@@ -1487,7 +1488,10 @@ def modular_flame_parts(mod, live=False):
     m = mod.CMonodisperseSootModel(sw)
     sw.set_soot_model(m)
     sw.set_PAH_growth_model(mod.CReactDim(sw))
-    sw.set_precursors([0], [6.0], [6.0])
+    with warnings.catch_warnings():
+        # The stand-in gas has no PAH: its first species (2 g/mol) stands for a six-carbon precursor.
+        warnings.simplefilter("ignore", UserWarning)
+        sw.set_precursors([0], [6.0], [6.0])
     sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
     sw.soot_enabled = False
     return sg, flame, sw, m

@@ -59,6 +59,36 @@ def graph(mod, gas, precursors=("A1", "A2", "A4"), pah_cls="CReactDim", surf_cls
     return sg, sw, model
 
 
+def flame_graph(mod, gas, flame):
+    """The modular graph on `gas` (a gri30 gas object) at the flame's inlet state, acetylene (2 C, 2 H) the
+    precursor, as the flame-solver tests and benchmarks build it; returns (gas wrapper, soot wrapper, model)."""
+    sg = gas_wrapper(mod, gas)
+    sg.update_thermo_TPX(float(flame.T[0]), float(flame.P), np.array(flame.X[:, 0]))
+    sw = mod.CSootWrapper(sg)
+    sw.set_PAH_growth_model(mod.CReactDim(sw))
+    sw.set_precursors([gas.species_index("C2H2")], [2.0], [2.0])
+    sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
+    m = mod.CMonodisperseSootModel(sw)
+    sw.set_soot_model(m)
+    return sg, sw, m
+
+
+def flame_solver(mod, name, flame, grid):
+    """The modular flame solver of class `name` on `flame`, over `grid`, with an outlet at the right and the
+    graph of flame_graph on a new gri30 gas object; returns (solver, gas object, soot wrapper, model)."""
+    import cantera as ct
+
+    gas = ct.Solution("gri30.yaml")
+    sg, sw, m = flame_graph(mod, gas, flame)
+    if name == "CTempFlameSolver":
+        s = mod.CTempFlameSolver(sg, flame, grid, m)
+        s.mdot_left = flame.density[0] * flame.velocity[0]
+    else:
+        s = getattr(mod, name)(sg, flame, grid, sw)
+    s.boundary_type_right = 1
+    return s, gas, sw, m
+
+
 def step(gas_wrapper_, model, T, P, Y, soot):
     """One evaluation as a reactor makes it; returns (soot array, source terms, a copy of w_scrub)."""
     gas_wrapper_.update_thermo_TPUY(T, P, Y)

@@ -579,31 +579,14 @@ def test_hostile_input_gives_an_exception_never_a_crash(run_python, name, case):
 
 @pytest.fixture(scope="module")
 def real_flame_solvers(mod, burner_flame):
-    import cantera as ct
-
-    from modular import gas_wrapper
+    from modular import flame_solver
 
     gas, flame = burner_flame
     grid = np.linspace(0.0, flame.grid[-1], 9)
     out = {}
     for name in ALL:
-        g = ct.Solution("gri30.yaml")
-        sg = gas_wrapper(mod, g)
-        sg.update_thermo_TPX(float(flame.T[0]), float(flame.P), np.array(flame.X[:, 0]))
-        sw = mod.CSootWrapper(sg)
-        sw.set_PAH_growth_model(mod.CReactDim(sw))
-        sw.set_precursors([g.species_index("C2H2")], [2.0], [2.0])
-        sw.set_surface_reactions_model(mod.CFrenklachHACA(sw))
-        m = mod.CMonodisperseSootModel(sw)
-        sw.set_soot_model(m)
+        s, g, sw, m = flame_solver(mod, name, flame, grid)
         sw.oxidation_enabled = False
-        if name == "CTempFlameSolver":
-            s = mod.CTempFlameSolver(sg, flame, grid, m)
-            s.mdot_left = flame.density[0] * flame.velocity[0]
-            s.boundary_type_right = 1
-        else:
-            s = getattr(mod, name)(sg, flame, grid, sw)
-            s.boundary_type_right = 1
         s.n_time_steps, s.dt = 10, 1e-6
         quiet(s.solve)
         out[name] = (s, g, m)

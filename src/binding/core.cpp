@@ -1,6 +1,7 @@
 #include "core.hpp"
 
 #include <cstdarg>
+#include <cstdio>
 #include <exception>
 #include <ios>
 #include <new>
@@ -22,6 +23,22 @@ void raisef(PyObject* type, const char* fmt, ...) {
     PyErr_FormatV(type, fmt, ap);
     va_end(ap);
     throw Error{};
+}
+
+void warn(const std::string& text) {
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) < 0) fail();
+}
+
+void warnf(const char* fmt, ...) {
+    va_list ap, again;
+    va_start(ap, fmt);
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string text((size_t)(n > 0 ? n : 0), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    warn(text);
 }
 
 static std::vector<Name*>& name_registry() {

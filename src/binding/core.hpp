@@ -23,6 +23,11 @@ struct Error {};
 [[noreturn]] inline void fail() { throw Error{}; }
 [[noreturn]] void raise(PyObject* type, const char* msg);
 [[noreturn]] void raisef(PyObject* type, const char* fmt, ...);
+// A UserWarning with `text`, attributed to the Python caller; a filter that turns
+// it into an error raises it here.
+void warn(const std::string& text);
+// The same with printf-style formatting (C's, so %g works).
+void warnf(const char* fmt, ...);
 
 inline PyObject* check(PyObject* o) {
     if (!o) fail();

@@ -328,7 +328,8 @@ template <class C, class E>
 struct member_of<Vec<E> C::*> {
     using cls = C;
 };
-template <auto M, fstr Name>
+// `Then`, a member function of the class taking nothing, runs after each assignment.
+template <auto M, fstr Name, auto Then = nullptr>
 struct VecProp {
     using C = typename member_of<decltype(M)>::cls;
     static PyObject* get(PyObject* self, void*) {
@@ -343,6 +344,7 @@ struct VecProp {
         try {
             if (!v) raise(PyExc_NotImplementedError, "__del__");
             fill_from_iterable(reinterpret_cast<C*>(self)->*M, v);
+            if constexpr (!std::is_null_pointer_v<decltype(Then)>) (reinterpret_cast<C*>(self)->*Then)();
             return 0;
         } catch (...) {
             set_from_cpp_exception();
@@ -350,9 +352,9 @@ struct VecProp {
         return error_exit_int(C::py_name, (std::string(Name.s) + (v ? ".__set__" : ".__del__")).c_str());
     }
 };
-template <auto M, fstr Name>
+template <auto M, fstr Name, auto Then = nullptr>
 constexpr PyGetSetDef vec_prop(const char* doc = nullptr) {
-    return PyGetSetDef{Name.s, VecProp<M, Name>::get, VecProp<M, Name>::set, doc, nullptr};
+    return PyGetSetDef{Name.s, VecProp<M, Name, Then>::get, VecProp<M, Name, Then>::set, doc, nullptr};
 }
 
 }  // namespace bind

@@ -2,6 +2,11 @@
 // the five process terms, the four source terms and the gas scrubbing.
 #include "formulas.hpp"
 
+#include <optional>
+#include <string>
+
+#include "../physics/precursors.hpp"
+
 namespace pyrandel {
 
 using bind::Name;
@@ -15,6 +20,37 @@ Name n_index("index");
 const char* const key_species[7] = {"C2H2", "H2", "H", "CO", "O2", "OH", "H2O"};
 
 Ref zero_float() { return bind::py(0.0); }
+
+const char* const not_initialized =
+    "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()";
+
+// Item j of a list or array, or null (no error left pending) where there is none.
+Ref item_or_null(PyObject* seq, long j) {
+    if (seq == Py_None || j < 0) return Ref();
+    PyObject* v = PySequence_GetItem(seq, j);
+    if (!v) PyErr_Clear();
+    return Ref(v);
+}
+
+// The name of gas species j in `species_names`, or "".
+std::string species_name(PyObject* names, long j) {
+    Ref v = item_or_null(names, j);
+    const char* s = v && PyUnicode_Check(v.get()) ? PyUnicode_AsUTF8(v.get()) : nullptr;
+    if (v && !s) PyErr_Clear();
+    return s ? std::string(s) : std::string();
+}
+
+// MWs[j] in kg/mol, or nothing where MWs holds no number there.
+std::optional<double> molar_mass(PyObject* MWs, long j) {
+    Ref v = item_or_null(MWs, j);
+    if (!v) return std::nullopt;
+    const double d = PyFloat_AsDouble(v.get());
+    if (d == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return d;
+}
 
 }  // namespace
 
@@ -45,6 +81,54 @@ void CSootModel::initialize_impl() {
         *indices[k] = bind::as_int(i.get());
     }
     run(create_PAH_dimer);
+    sized_for = {PAH_indices, PAH_n_C, PAH_n_H, true};
+    precursor_edits_seen = precursor_edits;
+    warn_setup();
+}
+
+// The precursor lists and molar masses as initialize() sees them: mistakes that
+// would give numbers, not errors. Warnings, so an unusual set-up still runs.
+void CSootModel::warn_setup() {
+    Ref names = species_names.hold(), mws = MWs.hold();
+    if (names.get() != Py_None && mws.get() != Py_None) {
+        const Py_ssize_t n_names = PyObject_Length(names.get()), n_MWs = PyObject_Length(mws.get());
+        if (n_names < 0 || n_MWs < 0) PyErr_Clear();
+        else if (n_names != n_MWs)
+            bind::warn("MWs holds " + std::to_string(n_MWs) + " molar masses for the " + std::to_string(n_names) +
+                       " species of species_names: give every gas species' molar mass in kg/mol, in the gas "
+                       "object's order (gas.molecular_weights / 1000)");
+    }
+    const auto texts = phys::precursor_warnings(
+        PAH_indices, PAH_n_C, PAH_n_H, [&](int j) { return species_name(names.get(), j); },
+        [&](int j) { return molar_mass(mws.get(), j); },
+        {"PAH_index_in_gas", "PAH_Number_Carbon", "PAH_Number_Hydrogen", "MWs"});
+    for (const std::string& t : texts) bind::warn(t);
+}
+
+// The precursor lists changed after initialize(): lists of another length fail
+// with an error that names initialize(); lists of the same length would run on
+// data initialize() made for the old precursors (the dimers' atoms, for one).
+void CSootModel::check_precursors_sized() {
+    precursor_edits_seen = precursor_edits;
+    const size_t n = sized_for.indices.size();
+    if (!sized_for.known || PAH_indices.size() != n || PAH_n_C.size() != sized_for.n_C.size() ||
+        PAH_n_H.size() != sized_for.n_H.size())
+        return;
+    for (size_t k = 0; k < n; ++k) {
+        if (k < PAH_n_C.size() && k < PAH_n_H.size() && PAH_indices[k] == sized_for.indices[k] &&
+            PAH_n_C[k] == sized_for.n_C[k] && PAH_n_H[k] == sized_for.n_H[k])
+            continue;
+        auto one = [&](int j, const std::vector<double>& c, const std::vector<double>& h) {
+            char counts[64];
+            std::snprintf(counts, sizeof counts, ", %g C, %g H", k < c.size() ? c[k] : NAN,
+                          k < h.size() ? h[k] : NAN);
+            return phys::species_label(species_name(species_names.hold().get(), j), j, counts);
+        };
+        bind::warn("precursor " + std::to_string(k) + " is now " + one(PAH_indices[k], PAH_n_C, PAH_n_H) +
+                   ", initialize() sized the model for " + one(sized_for.indices[k], sized_for.n_C, sized_for.n_H) +
+                   ": " + not_initialized);
+        return;
+    }
 }
 
 // initialize() sizes every variant's p_dC_tot_dt_PAH_each and arrays of its own
@@ -69,7 +153,7 @@ const char* CSootModel::error_hint(const CSootModel& m, PyObject* type) {
     if (type == PyExc_IndexError && (m.PAH_n_C.size() != n || m.PAH_n_H.size() != n))
         return "PAH_index_in_gas, PAH_Number_Carbon and PAH_Number_Hydrogen differ in length";
     if (!m.initialized_for_setup())
-        return "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()";
+        return not_initialized;
     return nullptr;
 }
 
@@ -86,6 +170,7 @@ void CSootModel::update_gas_impl(double T_, double P_, double density_, double v
 }
 
 void CSootModel::update_solution_impl(bind::NDArray solution) {
+    if (precursor_edits != precursor_edits_seen) check_precursors_sized();
     {
         // The floor is taken only when it is strictly greater: NaN passes through.
         bind::Items s(solution.o);

@@ -44,6 +44,15 @@ struct CSootModel {
 
     CSM_FIELDS(BIND_DECLARE)
     csm::StepScratch scratch;
+    // The precursor lists initialize() last sized the data for (unknown after
+    // unpickling), and a count of assignments to the lists: update_solution
+    // compares the lists once after each assignment, not at every step.
+    struct SizedFor {
+        std::vector<int> indices;
+        std::vector<double> n_C, n_H;
+        bool known = false;
+    } sized_for;
+    unsigned precursor_edits = 0, precursor_edits_seen = 0;
 
     // ------------------------------------------------------------- binding
 
@@ -56,6 +65,10 @@ struct CSootModel {
     static const char* error_hint(const CSootModel& m, PyObject* type);
     // Whether initialize() sized the per-precursor arrays for the current precursors and variant.
     bool initialized_for_setup() const;
+    void precursors_edited() { ++precursor_edits; }
+    void check_precursors_sized();
+    // Warnings for what initialize() sees wrong in the precursor lists and molar masses.
+    void warn_setup();
 
     // Internal entries (bodies of the table).
     void update_ROP_impl();

@@ -367,7 +367,7 @@ void CFlameSolver::solves() {
 void CFlameSolver::solve_impl() {
     profiles();
     const int steps = n_time_steps;
-    const double dt_ = dt;
+    const double dt_ = time_step(dt);
     Ref scratch;
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
 }

@@ -157,7 +157,7 @@ void CFlameSolverOpt::solves() {
 
 void CFlameSolverOpt::solve_impl() {
     profiles();
-    const double dt_ = dt;
+    const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);

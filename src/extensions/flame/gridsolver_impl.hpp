@@ -152,6 +152,7 @@ void solve(C* s) {
     std::vector<double> src[4];
     for (auto& v : src) v.assign((size_t)std::max(s->n_points, 0), 0.0);
     const int steps = s->n_time_steps;
+    solvers::time_step(s->dt);
     Ref scratch;
     for (long k = 0; k < steps; ++k) {
         // Python code of the last step may have raised the point count.

@@ -174,7 +174,7 @@ void C::solves() {
 }
 
 void C::solve_impl() {
-    const double dt_ = dt;
+    const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     profiles();
     if (steps < 1) return;

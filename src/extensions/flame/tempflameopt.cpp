@@ -120,7 +120,7 @@ void C::solve_impl() {
     std::vector<double> D((size_t)std::max<Py_ssize_t>(n, 0)), src[4];
     for (auto& s : src) s.assign(D.size(), 0.0);
     init_u();
-    const double dt_ = dt;
+    const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
     for (long k = 0; k < steps; ++k) step(k, dt_, scratch, src, D);

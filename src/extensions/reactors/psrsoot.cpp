@@ -63,6 +63,11 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     set_entry(s.R.get(), s.rho_offset, 0.0);
 
     const double tau = phy_restime;
+    // A zero residence time fails at the division by it; a negative one is taken.
+    if (tau < 0.0)
+        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
+                    "from the inflow state",
+                    tau);
     const double inv_tau = bind::fdiv(1.0, tau);
     const double inv_rho = bind::fdiv(1.0, rho);
     Ref Y_in = Y_star.hold();

@@ -5,6 +5,11 @@
 #include "../sootmodels/sootmodelbase.hpp"
 #include "../surfacereactions/surfacereactionsbase.hpp"
 
+#include <optional>
+#include <string>
+
+#include "../../physics/precursors.hpp"
+
 namespace pyrandel {
 
 using bind::Name;
@@ -79,6 +84,42 @@ void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObjec
     bind::fill_from_iterable(PAH_n_H, n_H);
     Ref model = PAH_growth_model.hold();
     Ref d = bind::call_method(model.get(), n_create_PAH_dimer);
+    warn_precursors();
+}
+
+// What the gas wrapper shows wrong in the lists just stored; warnings, so an
+// unusual set-up still runs.
+void CSootWrapper::warn_precursors() {
+    Ref held = soot_gas.hold();
+    CSootGas* g = gas();
+    std::vector<double> MWs;
+    Ref names;  // name -> index
+    if (g) {
+        MWs.assign(g->_MWs.begin(), g->_MWs.end());
+        names = g->_species_index_dict.hold();
+    }
+    auto name_of = [&](int j) {
+        PyObject *key, *value;
+        Py_ssize_t pos = 0;
+        if (names && names.get() != Py_None)
+            while (PyDict_Next(names.get(), &pos, &key, &value)) {
+                if (!PyLong_Check(value) || !PyUnicode_Check(key)) continue;
+                const long v = PyLong_AsLong(value);
+                if (v == -1 && PyErr_Occurred()) PyErr_Clear();
+                else if (v == j) {
+                    if (const char* s = PyUnicode_AsUTF8(key)) return std::string(s);
+                    PyErr_Clear();
+                }
+            }
+        return std::string();
+    };
+    auto MW_of = [&](int j) -> std::optional<double> {
+        if (j < 0 || (size_t)j >= MWs.size()) return std::nullopt;
+        return MWs[(size_t)j];
+    };
+    const auto texts = phys::precursor_warnings(PAH_indices, PAH_n_C, PAH_n_H, name_of, MW_of,
+                                                {"PAH_indices", "PAH_n_C", "PAH_n_H", "update_MWs"});
+    for (const std::string& t : texts) bind::warn(t);
 }
 
 // ------------------------------------------------------------------ tables

@@ -56,6 +56,9 @@ struct CSootWrapper {
     BIND_METHODS(CSW_METHODS)
 
     void init_impl(PyObject* soot_gas);
+    // Warnings for what set_precursors' lists show wrong (a species twice, atoms
+    // that do not make the molar mass).
+    void warn_precursors();
 
     // Typed views of the object fields; nullptr where the field holds None.
     CSootGas* gas() const { return soot_gas.o; }
