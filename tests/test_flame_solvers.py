@@ -517,6 +517,20 @@ def test_real_flame_values_are_finite_and_soot_forms(flame_results):
     assert (w[s.gas.species_index("C2H2"), 1:] < 0).all()  # acetylene taken up by soot
 
 
+@pytest.mark.parametrize("shape", [(5, 4), (4, 5)])
+def test_a_misshapen_system_matrix_raises_numpys_index_error(mod, shape):
+    """The matrix written in place (float64) fails as NumPy's item assignment (int64) does."""
+    texts = []
+    for dtype in (np.float64, np.int64):
+        s = make(mod, "CFlameSolver", grid=np.array([0.0, 0.003, 0.0045, 0.011, 0.02]))
+        s.A = np.zeros(shape, dtype)
+        with pytest.raises(IndexError) as e:
+            quiet(s.solve)
+        texts.append(str(e.value))
+    axis = 1 if shape[1] < shape[0] else 0
+    assert texts[0] == texts[1] == f"index 4 is out of bounds for axis {axis} with size 4"
+
+
 # ---------------------------------------------------------- hostile input
 
 HOSTILE = {

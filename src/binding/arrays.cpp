@@ -1,5 +1,6 @@
 #include "arrays.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "numpy.hpp"
@@ -18,12 +19,17 @@ bool plain_numeric(PyObject* arr) {
     }
 }
 
-static bool is_native_double(const Py_buffer& v) {
-    if (v.ndim != 1 || v.itemsize != (Py_ssize_t)sizeof(double) || !v.format) return false;
-    const char* f = v.format;
+bool plain_double_format(const char* f) {
+    if (!f) return false;
     if (*f == '@' || *f == '=' || *f == '<') ++f;
     return f[0] == 'd' && f[1] == '\0';
 }
+
+bool native_double(const Py_buffer& v, int ndim) {
+    return v.ndim == ndim && v.itemsize == (Py_ssize_t)sizeof(double) && plain_double_format(v.format);
+}
+
+static bool is_native_double(const Py_buffer& v) { return native_double(v, 1); }
 
 static bool is_aligned(const Py_buffer& v) { return aligned_f64(v.buf, v.strides[0]); }
 
@@ -140,16 +146,29 @@ bool read_float64_array(PyObject* arr, std::vector<double>& out) {
     return ok;
 }
 
-void Items::out_of_bounds(Py_ssize_t i, Py_ssize_t n) {
-    raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, n);
+void index_error(Py_ssize_t i, Py_ssize_t n, int axis) {
+    raisef(PyExc_IndexError, "index %zd is out of bounds for axis %d with size %zd", i, axis, n);
+}
+void buffer_index_error() { raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)"); }
+
+double items_item(PyObject* arr, Py_ssize_t i) { return Items(arr).get(i); }
+void set_item(PyObject* arr, Py_ssize_t i, double v) {
+    F64Span s;
+    if (plain_f64(arr, true, s))
+        if (double* p = s.slot(i)) {
+            *p = v;
+            return;
+        }
+    Items(arr).set(i, v);
 }
 
-double item(PyObject* arr, Py_ssize_t i) { return Items(arr).get(i); }
-void set_item(PyObject* arr, Py_ssize_t i, double v) { Items(arr).set(i, v); }
+Ref element(PyObject* arr, Py_ssize_t i) {
+    Ref a = Ref::borrow(arr);
+    return Ref::steal(PyObject_GetItem(a.get(), py((int64_t)i).get()));
+}
 
 double generic_item(PyObject* arr, Py_ssize_t i) {
-    Ref k = py((int64_t)i);
-    Ref v = Ref::steal(PyObject_GetItem(arr, k.get()));
+    Ref v = element(arr, i);
     return as_double(v.get());
 }
 
@@ -167,6 +186,13 @@ Py_ssize_t length(PyObject* arr) {
 
 static Name n_zeros("zeros");
 static Name n_zeros_like("zeros_like");
+static Name n_array("array");
+
+Ref np_call(PyObject* name, std::initializer_list<PyObject*> args) {
+    Ref f = getattr(np().get(), name);
+    Ref t = tuple_of(args);
+    return Ref::steal(PyObject_Call(f.get(), t.get(), nullptr));
+}
 
 Ref zeros(Py_ssize_t n) {
     Ref f = getattr(np().get(), n_zeros);
@@ -266,7 +292,70 @@ void DoubleBuf::zero() {
     for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, 0.0);
 }
 
+MatrixWriter::MatrixWriter(PyObject* A) : a_(Ref::borrow(A)) {
+    if (!PyObject_TypeCheck(a_.get(), (PyTypeObject*)g.ndarray)) return;
+    if (PyObject_GetBuffer(a_.get(), &view_, PyBUF_RECORDS) < 0) {
+        PyErr_Clear();  // read-only or exotic: item assignment reports what NumPy says
+        return;
+    }
+    if (native_double(view_, 2)) have_ = true;
+    else PyBuffer_Release(&view_);
+}
+
+void MatrixWriter::assign(Py_ssize_t i, Py_ssize_t j, double v) {
+    Ref key = tuple_of({py((int64_t)i).get(), py((int64_t)j).get()});
+    Ref val = py(v);
+    if (PyObject_SetItem(a_.get(), key.get(), val.get()) < 0) fail();
+}
+
+bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& diag, std::vector<double>& upper) {
+    Ref a = Ref::borrow(A);
+    if (!PyObject_TypeCheck(a.get(), (PyTypeObject*)g.ndarray)) return false;
+    Py_buffer view;
+    if (PyObject_GetBuffer(a.get(), &view, PyBUF_RECORDS_RO) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    const bool ok = native_double(view, 2);
+    if (ok) {
+        const Py_ssize_t r = view.shape[0], c = view.shape[1];
+        auto at = [&](Py_ssize_t i, Py_ssize_t j) {
+            double x;
+            std::memcpy(&x, static_cast<const char*>(view.buf) + i * view.strides[0] + j * view.strides[1], sizeof x);
+            return x;
+        };
+        const Py_ssize_t nd = std::min(r, c), nu = std::max<Py_ssize_t>(0, std::min(r, c - 1)),
+                         nl = std::max<Py_ssize_t>(0, std::min(r - 1, c));
+        diag.resize((size_t)nd);
+        upper.resize((size_t)nu);
+        lower.resize((size_t)nl);
+        for (Py_ssize_t i = 0; i < nd; ++i) diag[(size_t)i] = at(i, i);
+        for (Py_ssize_t i = 0; i < nu; ++i) upper[(size_t)i] = at(i, i + 1);
+        for (Py_ssize_t i = 0; i < nl; ++i) lower[(size_t)i] = at(i + 1, i);
+    }
+    PyBuffer_Release(&view);
+    return ok;
+}
+
+std::vector<double> float_vector(PyObject* x, const char* who) {
+    Ref f = getattr(np().get(), n_array);
+    PyObject* args[] = {x, (PyObject*)&PyFloat_Type};
+    Ref arr = Ref::steal(PyObject_Vectorcall(f.get(), args, 2, nullptr));
+    Py_buffer view;
+    if (PyObject_GetBuffer(arr.get(), &view, PyBUF_RECORDS_RO) < 0) fail();
+    const int nd = view.ndim;
+    if (nd != 1) {
+        PyBuffer_Release(&view);
+        if (nd == 0) raise(PyExc_IndexError, "too many indices for array: array is 0-dimensional, but 1 were indexed");
+        raisef(PyExc_ValueError, "%s takes one-dimensional arrays, not %d-dimensional ones", who, nd);
+    }
+    std::vector<double> v((size_t)view.shape[0]);
+    for (size_t i = 0; i < v.size(); ++i)
+        std::memcpy(&v[i], static_cast<const char*>(view.buf) + (Py_ssize_t)i * view.strides[0], sizeof(double));
+    PyBuffer_Release(&view);
+    return v;
+}
+
 void DoubleBuf::none_subscript() { raise(PyExc_TypeError, "'NoneType' object is not subscriptable"); }
-void DoubleBuf::out_of_bounds() { raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)"); }
 
 }  // namespace bind

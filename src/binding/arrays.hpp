@@ -7,7 +7,9 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 // Only the array and descriptor layouts (stable across NumPy's 1.x and 2.x ABIs);
 // nothing from NumPy's function table.
@@ -28,13 +30,20 @@ struct CallScope {
 };
 
 // One-off element access as `a[i]` / `a[i] = v`, converted to double.
-double item(PyObject* arr, Py_ssize_t i);
+inline double item(PyObject* arr, Py_ssize_t i);
 void set_item(PyObject* arr, Py_ssize_t i, double v);
 // The same through the array's own item access, never a buffer.
 double generic_item(PyObject* arr, Py_ssize_t i);
 void generic_set_item(PyObject* arr, Py_ssize_t i, double v);
+// `a[i]` as the array's own element object (a NumPy scalar).
+Ref element(PyObject* arr, Py_ssize_t i);
 // Length as `len(a)`.
 Py_ssize_t length(PyObject* arr);
+
+// NumPy's IndexError for index i on an axis of size n.
+[[noreturn]] void index_error(Py_ssize_t i, Py_ssize_t n, int axis = 0);
+// The IndexError of a typed buffer's element access (a `double[:]` argument).
+[[noreturn]] void buffer_index_error();
 
 // A double at any address, read and written byte-wise: a buffer may place its
 // doubles off their alignment (np.frombuffer at an odd offset), where a double&
@@ -143,10 +152,9 @@ private:
     Py_ssize_t wrap(Py_ssize_t i) const {
         Py_ssize_t n = span_.n;
         Py_ssize_t j = i < 0 ? i + n : i;
-        if (j < 0 || j >= n) out_of_bounds(i, n);
+        if (j < 0 || j >= n) index_error(i, n);
         return j;
     }
-    [[noreturn]] static void out_of_bounds(Py_ssize_t i, Py_ssize_t n);
 };
 
 // A `double[:]` parameter: a writable one-dimensional buffer of doubles, held
@@ -184,7 +192,7 @@ public:
     F64Ref at(Py_ssize_t i) {
         if (is_none()) none_subscript();
         if (i < 0) i += span_.n;
-        if (i < 0 || i >= span_.n) out_of_bounds();
+        if (i < 0 || i >= span_.n) buffer_index_error();
         return F64Ref(span_.data + i * span_.stride);
     }
     // Every element = 0.0, in index order (nothing for None).
@@ -194,7 +202,6 @@ public:
 
 private:
     [[noreturn]] static void none_subscript();
-    [[noreturn]] static void out_of_bounds();
 };
 
 // The elements of an exact one-dimensional float64 ndarray, read through its
@@ -202,6 +209,55 @@ private:
 // untouched and no exception pending, for any other object.
 bool read_float64_array(PyObject* arr, std::vector<double>& out);
 
+// True for the buffer format of a native float64 ("d", native or little-endian order).
+bool plain_double_format(const char* f);
+// True for a buffer of native float64 elements in `ndim` dimensions.
+bool native_double(const Py_buffer& v, int ndim);
+
+// Writes `A[i, j] = v` into a two-dimensional array with NumPy's indexing rules:
+// in place for a writable float64 matrix (one view for every write of the
+// writer), by item assignment for any other array.
+class MatrixWriter {
+    Ref a_;
+    Py_buffer view_{};
+    bool have_ = false;
+
+public:
+    explicit MatrixWriter(PyObject* A);
+    ~MatrixWriter() {
+        if (have_) PyBuffer_Release(&view_);
+    }
+    MatrixWriter(const MatrixWriter&) = delete;
+    MatrixWriter& operator=(const MatrixWriter&) = delete;
+    void set(Py_ssize_t i, Py_ssize_t j, double v) {
+        if (!have_) return assign(i, j, v);
+        const Py_ssize_t idx[2] = {i, j};
+        Py_ssize_t offset = 0;
+        for (int ax = 0; ax < 2; ++ax) {
+            const Py_ssize_t n = view_.shape[ax];
+            const Py_ssize_t k = idx[ax] < 0 ? idx[ax] + n : idx[ax];
+            if (k < 0 || k >= n) index_error(idx[ax], n, ax);
+            offset += k * view_.strides[ax];
+        }
+        std::memcpy(static_cast<char*>(view_.buf) + offset, &v, sizeof v);
+    }
+
+private:
+    void assign(Py_ssize_t i, Py_ssize_t j, double v);  // by item assignment
+};
+// One write `A[i, j] = v`.
+inline void set_item(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) { MatrixWriter(A).set(i, j, v); }
+
+// The three central diagonals of a float64 matrix, as `np.diagonal` gives them
+// at offsets -1, 0 and 1; false for any other array.
+bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& diag, std::vector<double>& upper);
+
+// `np.array(x, float)` as a vector of its values; an array of any other
+// dimension than one is refused, `who` named as the function that takes it.
+std::vector<double> float_vector(PyObject* x, const char* who);
+
+// `np.<name>(*args)` through the module's `np`.
+Ref np_call(PyObject* name, std::initializer_list<PyObject*> args);
 // A new float64 array through the module's `np`: `np.zeros(n)`.
 Ref zeros(Py_ssize_t n);
 // `np.zeros_like(X)`, but a float64 array when X holds integers or booleans (rates
@@ -237,6 +293,17 @@ constexpr unsigned warn_on_write = 1u << 31;
 // give their elements another way).
 inline PyArrayObject* exact_ndarray(PyObject* o) {
     return g.ndarray && Py_IS_TYPE(o, (PyTypeObject*)g.ndarray) ? reinterpret_cast<PyArrayObject*>(o) : nullptr;
+}
+
+// item() of any array but a plain float64 one: `Items(arr).get(i)`.
+double items_item(PyObject* arr, Py_ssize_t i);
+
+// In place from a plain float64 array (no code of the array runs), else through Items.
+inline double item(PyObject* arr, Py_ssize_t i) {
+    F64Span s;
+    if (plain_f64(arr, false, s))
+        if (const double* p = s.slot(i)) return *p;
+    return items_item(arr, i);
 }
 
 inline bool plain_f64(PyObject* arr, bool writable, F64Span& out) {

@@ -30,12 +30,6 @@ PyObject* full_slice() {
 
 Ref index_pair(PyObject* first, PyObject* second) { return tuple_of({first, second}); }
 
-bool plain_double_format(const char* f) {
-    if (!f) return false;
-    if (*f == '@' || *f == '=' || *f == '<') ++f;
-    return f[0] == 'd' && f[1] == '\0';
-}
-
 }  // namespace
 
 NumpyOwn numpy_own;
@@ -169,12 +163,12 @@ void set_column(PyObject* X, Py_ssize_t i, PyObject* v) {
 void column_values(PyObject* X, Py_ssize_t j, std::vector<double>& out) {
     Py_buffer v;
     if (X != Py_None && PyObject_CheckBuffer(X) && PyObject_GetBuffer(X, &v, PyBUF_RECORDS_RO) == 0) {
-        const bool plain = v.ndim == 2 && v.itemsize == (Py_ssize_t)sizeof(double) && plain_double_format(v.format);
+        const bool plain = native_double(v, 2);
         if (plain) {
             const Py_ssize_t rows = v.shape[0], cols = v.shape[1];
             if (j < 0 || j >= cols) {
                 PyBuffer_Release(&v);
-                raisef(PyExc_IndexError, "index %zd is out of bounds for axis 1 with size %zd", j, cols);
+                index_error(j, cols, 1);
             }
             out.resize((size_t)rows);
             const char* base = static_cast<const char*>(v.buf) + j * v.strides[1];

@@ -20,158 +20,10 @@ Name n_hstack("hstack");
 Name n_zeros_like("zeros_like");
 Name n_zeros("zeros");
 Name n_ones_like("ones_like");
-Name n_array("array");
 Name n_diagonal("diagonal");
 
 constexpr double CFlameSolver::* in_of[4] = {&CFlameSolver::N_agg_in, &CFlameSolver::N_pri_in,
                                              &CFlameSolver::C_tot_in, &CFlameSolver::H_tot_in};
-
-PyTypeObject* ndarray_type() { return (PyTypeObject*)bind::g.ndarray; }
-
-Ref np_call(PyObject* name, std::initializer_list<PyObject*> args) {
-    Ref f = bind::getattr(bind::np().get(), name);
-    Ref t = bind::tuple_of(args);
-    return Ref::steal(PyObject_Call(f.get(), t.get(), nullptr));
-}
-
-// a[i] as the array's own element object (a NumPy scalar).
-Ref element(PyObject* arr, Py_ssize_t i) {
-    Ref a = Ref::borrow(arr);
-    return Ref::steal(PyObject_GetItem(a.get(), bind::py((int64_t)i).get()));
-}
-// a[i] as a float: in place from a plain float64 array, else as item access reads it.
-double rd(PyObject* arr, Py_ssize_t i) {
-    bind::F64Span s;
-    if (bind::plain_f64(arr, false, s))
-        if (const double* p = s.slot(i)) return *p;
-    return bind::item(arr, i);
-}
-void wr(PyObject* arr, Py_ssize_t i, double v) { bind::set_item(arr, i, v); }
-
-[[noreturn]] void numpy_oob(Py_ssize_t i, Py_ssize_t n, int axis = 0) {
-    bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis %d with size %zd", i, axis, n);
-}
-
-bool native_double_2d(const Py_buffer& v) {
-    if (v.ndim != 2 || v.itemsize != (Py_ssize_t)sizeof(double) || !v.format) return false;
-    const char* f = v.format;
-    if (*f == '@' || *f == '=' || *f == '<') ++f;
-    return f[0] == 'd' && f[1] == '\0';
-}
-
-// A[i, j] = v with NumPy's indexing rules; through the buffer for a float64
-// matrix, through item assignment otherwise.
-void mat_set(PyObject* A, Py_ssize_t i, Py_ssize_t j, double v) {
-    Ref a = Ref::borrow(A);
-    if (PyObject_TypeCheck(a.get(), ndarray_type())) {
-        Py_buffer view;
-        if (PyObject_GetBuffer(a.get(), &view, PyBUF_RECORDS) == 0) {
-            if (native_double_2d(view)) {
-                Py_ssize_t idx[2] = {i, j};
-                for (int ax = 0; ax < 2; ++ax) {
-                    Py_ssize_t n = view.shape[ax];
-                    if (idx[ax] < 0) idx[ax] += n;
-                    if (idx[ax] < 0 || idx[ax] >= n) {
-                        PyBuffer_Release(&view);
-                        numpy_oob(ax ? j : i, n, ax);
-                    }
-                }
-                bind::store(static_cast<char*>(view.buf) + idx[0] * view.strides[0] + idx[1] * view.strides[1], v);
-                PyBuffer_Release(&view);
-                return;
-            }
-            PyBuffer_Release(&view);
-        } else {
-            PyErr_Clear();
-        }
-    }
-    Ref key = bind::tuple_of({bind::py((int64_t)i).get(), bind::py((int64_t)j).get()});
-    Ref val = bind::py(v);
-    if (PyObject_SetItem(a.get(), key.get(), val.get()) < 0) bind::fail();
-}
-
-// Several writes into one matrix with one view; item assignment for any
-// array that is not a writable float64 matrix.
-class MatView {
-    Ref a_;
-    Py_buffer view_{};
-    bool have_ = false;
-
-public:
-    explicit MatView(PyObject* A) : a_(Ref::borrow(A)) {
-        if (!PyObject_TypeCheck(a_.get(), ndarray_type())) return;
-        if (PyObject_GetBuffer(a_.get(), &view_, PyBUF_RECORDS) < 0) {
-            PyErr_Clear();
-            return;
-        }
-        if (native_double_2d(view_)) have_ = true;
-        else PyBuffer_Release(&view_);
-    }
-    ~MatView() {
-        if (have_) PyBuffer_Release(&view_);
-    }
-    MatView(const MatView&) = delete;
-    MatView& operator=(const MatView&) = delete;
-    void set(Py_ssize_t i, Py_ssize_t j, double v) {
-        if (!have_) return mat_set(a_.get(), i, j, v);
-        Py_ssize_t idx[2] = {i, j};
-        for (int ax = 0; ax < 2; ++ax) {
-            const Py_ssize_t n = view_.shape[ax];
-            if (idx[ax] < 0) idx[ax] += n;
-            if (idx[ax] < 0 || idx[ax] >= n) numpy_oob(ax ? j : i, n, ax);
-        }
-        bind::store(static_cast<char*>(view_.buf) + idx[0] * view_.strides[0] + idx[1] * view_.strides[1], v);
-    }
-};
-
-// The three diagonals of a float64 matrix, as np.diagonal gives them; false
-// for any other array.
-bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& diag, std::vector<double>& upper) {
-    Ref a = Ref::borrow(A);
-    if (!PyObject_TypeCheck(a.get(), ndarray_type())) return false;
-    Py_buffer view;
-    if (PyObject_GetBuffer(a.get(), &view, PyBUF_RECORDS_RO) < 0) {
-        PyErr_Clear();
-        return false;
-    }
-    bool ok = native_double_2d(view);
-    if (ok) {
-        const Py_ssize_t r = view.shape[0], c = view.shape[1];
-        auto at = [&](Py_ssize_t i, Py_ssize_t j) {
-            return bind::load(static_cast<const char*>(view.buf) + i * view.strides[0] + j * view.strides[1]);
-        };
-        const Py_ssize_t nd = std::min(r, c), nu = std::max<Py_ssize_t>(0, std::min(r, c - 1)),
-                         nl = std::max<Py_ssize_t>(0, std::min(r - 1, c));
-        diag.resize((size_t)nd);
-        upper.resize((size_t)nu);
-        lower.resize((size_t)nl);
-        for (Py_ssize_t i = 0; i < nd; ++i) diag[(size_t)i] = at(i, i);
-        for (Py_ssize_t i = 0; i < nu; ++i) upper[(size_t)i] = at(i, i + 1);
-        for (Py_ssize_t i = 0; i < nl; ++i) lower[(size_t)i] = at(i + 1, i);
-    }
-    PyBuffer_Release(&view);
-    return ok;
-}
-
-// A float64 copy of an argument of solve_TDMA, as a one-dimensional array.
-std::vector<double> float_copy(PyObject* x) {
-    Ref f = bind::getattr(bind::np().get(), n_array);
-    PyObject* args[] = {x, (PyObject*)&PyFloat_Type};
-    Ref arr = Ref::steal(PyObject_Vectorcall(f.get(), args, 2, nullptr));
-    Py_buffer view;
-    if (PyObject_GetBuffer(arr.get(), &view, PyBUF_RECORDS_RO) < 0) bind::fail();
-    int nd = view.ndim;
-    if (nd != 1) {
-        PyBuffer_Release(&view);
-        if (nd == 0) bind::raise(PyExc_IndexError, "too many indices for array: array is 0-dimensional, but 1 were indexed");
-        bind::raisef(PyExc_ValueError, "solve_TDMA takes one-dimensional arrays, not %d-dimensional ones", nd);
-    }
-    std::vector<double> v((size_t)view.shape[0]);
-    for (size_t i = 0; i < v.size(); ++i)
-        v[i] = *reinterpret_cast<const double*>(static_cast<const char*>(view.buf) + (Py_ssize_t)i * view.strides[0]);
-    PyBuffer_Release(&view);
-    return v;
-}
 
 }  // namespace
 
@@ -189,11 +41,11 @@ void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, 
         n_points = bind::as_int(n0.get());
     }
     {
-        Ref d = np_call(n_diff, {grid});
+        Ref d = bind::np_call(n_diff, {grid});
         dz = d;
-        Ref first = Ref::steal(PyObject_GetItem(d.get(), bind::py((int64_t)0).get()));
+        Ref first = bind::element(d.get(), 0);
         Ref pair = bind::tuple_of({first.get(), d.get()});
-        dz = np_call(n_hstack, {pair.get()});
+        dz = bind::np_call(n_hstack, {pair.get()});
     }
     dt = 1e-05;
     n_time_steps = 2000;
@@ -204,20 +56,20 @@ void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, 
     P = constants.P_atm_const;
     for (Member m : {&CFlameSolver::rho, &CFlameSolver::mu, &CFlameSolver::T, &CFlameSolver::u_th,
                      &CFlameSolver::u_gas, &CFlameSolver::u})
-        this->*m = np_call(n_zeros_like, {z.hold().get()});
+        this->*m = bind::np_call(n_zeros_like, {z.hold().get()});
     X = species_by_point_zeros(n_species, n_points);
     wdot_correction_soot = species_by_point_zeros(n_species, n_points);
     const Ref n = bind::py(n_points);
     const Ref square = bind::tuple_of({n.get(), n.get()});
-    A = np_call(n_zeros, {square.get()});
-    for (Member m : Fd::B) this->*m = np_call(n_zeros, {n.get()});
+    A = bind::np_call(n_zeros, {square.get()});
+    for (Member m : Fd::B) this->*m = bind::np_call(n_zeros, {n.get()});
     for (int v = 0; v < 4; ++v) {
-        this->*Fd::Vn[v] = np_call(n_zeros, {n.get()});
-        this->*Fd::Vn1[v] = np_call(n_zeros, {n.get()});
+        this->*Fd::Vn[v] = bind::np_call(n_zeros, {n.get()});
+        this->*Fd::Vn1[v] = bind::np_call(n_zeros, {n.get()});
     }
     for (int v = 0; v < 4; ++v) {
         Ref floor = bind::getattr(Ref::borrow(soot_model_).get(), *floor_names[v]);
-        Ref ones = np_call(n_ones_like, {(this->*Fd::Vn[v]).hold().get()});
+        Ref ones = bind::np_call(n_ones_like, {(this->*Fd::Vn[v]).hold().get()});
         this->*Fd::Vn[v] = Ref::steal(PyNumber_Multiply(floor.get(), ones.get()));
     }
     floors_into_inflow(this, [&] { return Ref::borrow(soot_model_); }, {in_of});
@@ -240,11 +92,12 @@ void CFlameSolver::profiles() {
     const Py_ssize_t n = n_points;
     for (Py_ssize_t j = 1; j < n; ++j) {
         FpWatch fp;
-        const double v = thermophoresis<NumpyDiv>(rd(mu, j), rd(rho, j), rd(T, j), rd(T, j - 1), rd(dz, j));
-        wr(u_th, j, v);
+        const double v = thermophoresis<NumpyDiv>(bind::item(mu, j), bind::item(rho, j), bind::item(T, j),
+                                                  bind::item(T, j - 1), bind::item(dz, j));
+        bind::set_item(u_th, j, v);
         fp.report();
     }
-    wr(u_th, 0, rd(u_th, 1));
+    bind::set_item(u_th, 0, bind::item(u_th, 1));
     {
         Ref a = u_gas.hold(), b = u_th.hold();
         u = Ref::steal(PyNumber_Add(a.get(), b.get()));
@@ -261,7 +114,7 @@ void CFlameSolver::profiles() {
 double CFlameSolver::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     {
         Ref g = gas.hold();
-        Ref Ti = element(T, i);
+        Ref Ti = bind::element(T, i);
         Ref p = bind::py(P);
         Ref x = column(X, i);
         Ref tpx = bind::tuple_of({Ti.get(), p.get(), x.get()});
@@ -269,10 +122,10 @@ double CFlameSolver::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
     }
     {
         Ref m = soot_model.hold();
-        Ref Ti = element(T, i);
+        Ref Ti = bind::element(T, i);
         Ref p = bind::py(P);
-        Ref r = element(rho, i);
-        Ref mu_i = element(mu, i);
+        Ref r = bind::element(rho, i);
+        Ref mu_i = bind::element(mu, i);
         Ref mw = bind::getattr(gas.hold().get(), n_mean_molecular_weight);
         Ref x = column(X, i);
         CSootModel::held::update_gas(m.get(), Ti.get(), p.get(), r.get(), mu_i.get(), mw.get(), x.get());
@@ -283,7 +136,7 @@ double CFlameSolver::evaluate(Py_ssize_t i, Ref& scratch, bool with_diffusion) {
         PyObject* o[4];
         double v[4];
         for (int k = 0; k < 4; ++k) {
-            objs[k] = element(this->*Fd::Vn[k], i);
+            objs[k] = bind::element(this->*Fd::Vn[k], i);
             o[k] = objs[k].get();
             v[k] = bind::as_double(o[k]);
         }
@@ -306,23 +159,23 @@ struct CFlameSolver::Store {
     using TermWatch = FpWatch;
     static constexpr bool by_spacing = false;
     double evaluate(Py_ssize_t i) { return s->evaluate(i, scratch, true); }
-    double rho(Py_ssize_t i) const { return rd(s->rho, i); }
-    double u(Py_ssize_t i) const { return rd(s->u, i); }
-    double dz(Py_ssize_t i) const { return rd(s->dz, i); }
-    double V(int v, Py_ssize_t i) const { return rd(s->*Fd::Vn[v], i); }
+    double rho(Py_ssize_t i) const { return bind::item(s->rho, i); }
+    double u(Py_ssize_t i) const { return bind::item(s->u, i); }
+    double dz(Py_ssize_t i) const { return bind::item(s->dz, i); }
+    double V(int v, Py_ssize_t i) const { return bind::item(s->*Fd::Vn[v], i); }
     double in_left(int v) const { return s->*in_of[v]; }
     double in_right(int v) const { return s->*in_of[v]; }
-    void diag(Py_ssize_t i, double x) { mat_set(s->A, i, i, x); }
+    void diag(Py_ssize_t i, double x) { bind::set_item(s->A, i, i, x); }
     void upper(Py_ssize_t, double) {}
     void lower(Py_ssize_t, double) {}
     void row(Py_ssize_t j, const Row& r) {
-        MatView a(s->A);
+        bind::MatrixWriter a(s->A);
         a.set(j, j - 1, r.lower);
         a.set(j, j, r.diag);
         a.set(j, j + 1, r.upper);
     }
-    void B(int v, Py_ssize_t i, double x) { wr(s->*Fd::B[v], i, x); }
-    Ref rho_object(Py_ssize_t j, double) const { return element(s->rho, j); }
+    void B(int v, Py_ssize_t i, double x) { bind::set_item(s->*Fd::B[v], i, x); }
+    Ref rho_object(Py_ssize_t j, double) const { return bind::element(s->rho, j); }
     void B_object(int v, Py_ssize_t j, PyObject* x) {
         Ref arr = (s->*Fd::B[v]).hold();
         if (PySequence_SetItem(arr.get(), j, x) < 0) bind::fail();
@@ -337,18 +190,18 @@ struct CFlameSolver::Store {
 void CFlameSolver::solves() {
     const bool by_name = bind::Class<CFlameSolver>::overridden(this, MID_solve_TDMA);
     std::vector<double> lower, diag, upper, d;
-    if (!by_name && diagonals(A, lower, diag, upper)) {
+    if (!by_name && bind::diagonals(A, lower, diag, upper)) {
         four_solves<NumpyDiv, FpWatch>(
             lower, diag, upper, [&](int v) -> const std::vector<double>& { return values_of(this->*Fd::B[v], d), d; },
-            [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); },
+            [](Py_ssize_t i, Py_ssize_t s) { bind::index_error(i, s); },
             [&](auto run) { bind::traced(spec(), MID_solve_TDMA, run); },
             [&](int v, const std::vector<double>& x, size_t) { this->*Fd::Vn1[v] = array_of(x); });
         return;
     }
     Ref A_ = A.hold();
-    Ref dg = np_call(n_diagonal, {A_.get(), bind::py(0).get()});
-    Ref up = np_call(n_diagonal, {A_.get(), bind::py(1).get()});
-    Ref lo = np_call(n_diagonal, {A_.get(), bind::py(-1).get()});
+    Ref dg = bind::np_call(n_diagonal, {A_.get(), bind::py(0).get()});
+    Ref up = bind::np_call(n_diagonal, {A_.get(), bind::py(1).get()});
+    Ref lo = bind::np_call(n_diagonal, {A_.get(), bind::py(-1).get()});
     for (int v = 0; v < 4; ++v) {
         Ref b = (this->*Fd::B[v]).hold();
         Ref x;
@@ -377,12 +230,13 @@ void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }
 // Thomas algorithm on float64 copies of the arguments (which stay unchanged).
 Ref CFlameSolver::solve_TDMA_impl(bind::NDArray a, bind::NDArray b, bind::NDArray c, bind::NDArray d) {
     bind::length(d.o);
-    std::vector<double> ca = float_copy(a.o), cb = float_copy(b.o), cc = float_copy(c.o), cd = float_copy(d.o);
+    auto copy = [](const bind::NDArray& x) { return bind::float_vector(x.o, "solve_TDMA"); };
+    std::vector<double> ca = copy(a), cb = copy(b), cc = copy(c), cd = copy(d);
     std::vector<double> x;
     {
         FpWatch fp;
         x = thomas_checked<NumpyDiv>(std::move(ca), std::move(cb), std::move(cc), std::move(cd),
-                                     [](Py_ssize_t i, Py_ssize_t s) { numpy_oob(i, s); });
+                                     [](Py_ssize_t i, Py_ssize_t s) { bind::index_error(i, s); });
         fp.report();
     }
     return array_of(x);

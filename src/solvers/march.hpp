@@ -249,9 +249,7 @@ std::vector<double> thomas_checked(const std::vector<double>& a, const std::vect
 }
 
 // The IndexError of a buffer's element access.
-[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) {
-    bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-}
+[[noreturn]] inline void buffer_oob(Py_ssize_t, Py_ssize_t) { bind::buffer_index_error(); }
 
 // A buffer's values (None: none); an object's as a writable float64 buffer.
 inline std::vector<double> buffer_values(bind::DoubleBuf& b) {

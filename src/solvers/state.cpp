@@ -32,7 +32,7 @@ void needs_room(const char* array, Py_ssize_t n, const char* name, long long sta
 double StateVector::at(Py_ssize_t i) const {
     if (view.ok()) {
         if (i < 0 || i >= view.size())
-            raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, view.size());
+            index_error(i, view.size());
         return view[i];
     }
     Ref k = py((int64_t)i);

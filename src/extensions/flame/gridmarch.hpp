@@ -1,7 +1,8 @@
 // Steps shared by the modular solvers that hold their profiles and systems as
 // NumPy arrays (CTempFlameSolverOpt, CFVSolver, CFDSolver): the evaluation of
 // the gas wrapper and the particle model at every grid point, the fixed-value
-// end rows, the four tri-diagonal solves of a step and the under-relaxation.
+// end rows, the four tri-diagonal solves of a step, the under-relaxation, and
+// the step they make over each solver's interior rows.
 // A solver provides the fields these read by name (soot_gas, soot, T, rho, mu,
 // mean_MW, X, P, the diagonals, right sides, soot arrays and inflow values).
 #pragma once
@@ -34,7 +35,7 @@ inline void points_within(const bind::Array& a, Py_ssize_t n) {
     const Py_ssize_t m = it.size();
     if (n <= m) return;
     (void)it.get(m);
-    bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", m, m);
+    bind::index_error(m, m);
 }
 
 // `field`: a new array of the spacings to the left of each point of `grid`
@@ -182,6 +183,33 @@ void relax_all(S* s) {
         bind::Ref a1 = (s->*Fd::Vn1[v]).hold(), a0 = (s->*Fd::Vn[v]).hold();
         s->*Fd::Vn[v] = relax(a1.get(), a0.get(), s->under);
     }
+}
+
+// Step k: the models at every point, the end rows, the interior rows, the four
+// solves, the step's line, the relaxation. The interior policy `in` holds the
+// source terms (`in.src`) and says how a step begins for n points (`begin`),
+// where a point's diffusion coefficient goes (`keep_D`), the time step of the
+// rows (`dt`), an interior row (`row`), how the solves read an array (`read`),
+// and whether the floating-point report follows the solves (`watch_solves`).
+template <class S, class Interior>
+void grid_step(S* s, long k, bind::Ref& scratch, Interior& in) {
+    const Py_ssize_t n = s->n_points;
+    in.begin(s, n);
+    for (Py_ssize_t j = 0; j < n; ++j) {
+        double q[4], d;
+        evaluate_point(s, j, scratch, q, d);
+        for (int v = 0; v < 4; ++v) bind::at(in.src[v], j) = q[v];
+        in.keep_D(s, j, d);
+    }
+    const double dt = in.dt(s);
+    FpWatch fp;
+    end_rows(s, n);
+    for (Py_ssize_t i = 1; i < n - 1; ++i) in.row(s, i, dt);
+    if constexpr (!Interior::watch_solves) fp.report();
+    solve_all(s, [](const bind::Array& f, std::vector<double>& out) { Interior::read(f, out); });
+    if constexpr (Interior::watch_solves) fp.report();
+    print_step(k);
+    relax_all(s);
 }
 
 }  // namespace pyrandel::flame

@@ -144,36 +144,38 @@ struct FiniteDifference {
     }
 };
 
-template <class Interior, class C>
+// The interior policy of grid_step for either class: D in the solver's array,
+// the time step read at each step, the rows of `Rows`, the solves watched.
+template <class Rows>
+struct ArrayRows {
+    std::vector<double> src[4];
+    static constexpr bool watch_solves = true;
+    template <class C>
+    void begin(C* s, Py_ssize_t n) {
+        // Python code of the last step may have raised the point count.
+        points_within(s->T, n);
+        for (auto& v : src) v.resize((size_t)std::max<Py_ssize_t>(n, 0), 0.0);
+    }
+    template <class C>
+    static void keep_D(C* s, Py_ssize_t j, double d) { put(s->D.hold().get(), j, d, "D"); }
+    template <class C>
+    static double dt(C* s) { return s->dt; }
+    template <class C>
+    void row(C* s, Py_ssize_t i, double dt) { Rows::row(s, i, dt, src); }
+    static void read(PyObject* f, std::vector<double>& out) { values_of(f, out); }
+};
+
+template <class Rows, class C>
 void solve(C* s) {
     s->interplote_from_flame();
     points_within(s->T, s->n_points);
     s->D = bind::zeros(s->n_points);
-    std::vector<double> src[4];
-    for (auto& v : src) v.assign((size_t)std::max(s->n_points, 0), 0.0);
+    ArrayRows<Rows> in;
+    for (auto& v : in.src) v.assign((size_t)std::max(s->n_points, 0), 0.0);
     const int steps = s->n_time_steps;
     solvers::time_step(s->dt);
     Ref scratch;
-    for (long k = 0; k < steps; ++k) {
-        // Python code of the last step may have raised the point count.
-        const Py_ssize_t n = s->n_points;
-        points_within(s->T, n);
-        for (auto& v : src) v.resize((size_t)std::max<Py_ssize_t>(n, 0), 0.0);
-        for (Py_ssize_t j = 0; j < n; ++j) {
-            double q[4], d;
-            evaluate_point(s, j, scratch, q, d);
-            for (int v = 0; v < 4; ++v) bind::at(src[v], j) = q[v];
-            put(s->D.hold().get(), j, d, "D");
-        }
-        const double dt = s->dt;
-        FpWatch fp;
-        end_rows(s, n);
-        for (Py_ssize_t i = 1; i < n - 1; ++i) Interior::row(s, i, dt, src);
-        solve_all(s, [](PyObject* f, std::vector<double>& out) { values_of(f, out); });
-        fp.report();
-        print_step(k);
-        relax_all(s);
-    }
+    for (long k = 0; k < steps; ++k) grid_step(s, k, scratch, in);
 }
 
 // Thomas algorithm on float64 copies of the four arrays; a new array.
@@ -191,9 +193,8 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     read(d, vd);
     const size_t n = vd.size();
     FpWatch fp;
-    std::vector<double> x = thomas_checked<NumpyDiv>(va, vb, vc, vd, [](Py_ssize_t i, Py_ssize_t m) {
-        bind::raisef(PyExc_IndexError, "index %zd is out of bounds for axis 0 with size %zd", i, m);
-    });
+    std::vector<double> x =
+        thomas_checked<NumpyDiv>(va, vb, vc, vd, [](Py_ssize_t i, Py_ssize_t m) { bind::index_error(i, m); });
     fp.report();
     x.resize(n);
     return array_of(x);

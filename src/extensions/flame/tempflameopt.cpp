@@ -79,34 +79,35 @@ void C::init_u_impl() {
 
 // ---------------------------------------------------------------- marching
 
-void C::step(long k, double dt_, Ref& scratch, std::vector<double> (&src)[4], std::vector<double>& D) {
-    using Fd = Fields<C>;
-    const Py_ssize_t n = n_points;
-    // The particle model at every point first; the rows only read arrays.
-    for (Py_ssize_t j = 0; j < n; ++j) {
-        double s[4], d;
-        evaluate_point(this, j, scratch, s, d);
-        for (int v = 0; v < 4; ++v) bind::at(src[v], j) = s[v];
-        bind::at(D, j) = d;
-    }
-    FpWatch fp;
-    end_rows(this, n);
-    for (Py_ssize_t i = 1; i < n - 1; ++i) {
-        const double rho_i = elem(rho, i);
-        const Row r = interior_row<NumpyDiv, true>(rho_i, elem(u, i), elem(dz, i), elem(dz, i + 1), bind::at(D, i), dt_);
-        put(lower.hold().get(), i - 1, r.lower, "lower");
-        put(diag.hold().get(), i, r.diag, "diag");
-        put(upper.hold().get(), i, r.upper, "upper");
+namespace {
+
+// The interior policy of grid_step: D and the sources in vectors sized once per
+// solve, the time step read once per solve, upwind rows, the solves read as
+// buffers and not watched.
+struct UpwindRows {
+    std::vector<double> src[4], D;
+    double dt_;
+    static constexpr bool watch_solves = false;
+    static void begin(C*, Py_ssize_t) {}
+    void keep_D(C*, Py_ssize_t j, double d) { bind::at(D, j) = d; }
+    double dt(C*) const { return dt_; }
+    void row(C* s, Py_ssize_t i, double dt) {
+        using Fd = Fields<C>;
+        const double rho_i = elem(s->rho, i);
+        const Row r = interior_row<NumpyDiv, true>(rho_i, elem(s->u, i), elem(s->dz, i), elem(s->dz, i + 1),
+                                                   bind::at(D, i), dt);
+        put(s->lower.hold().get(), i - 1, r.lower, "lower");
+        put(s->diag.hold().get(), i, r.diag, "diag");
+        put(s->upper.hold().get(), i, r.upper, "upper");
         for (int v = 0; v < 4; ++v) {
-            const double b = NumpyDiv::div(rho_i, dt_) * elem(this->*Fd::Vn[v], i) + rho_i * bind::at(src[v], i);
-            put((this->*Fd::B[v]).hold().get(), i, b, Fd::B_names[v]);
+            const double b = NumpyDiv::div(rho_i, dt) * elem(s->*Fd::Vn[v], i) + rho_i * bind::at(src[v], i);
+            put((s->*Fd::B[v]).hold().get(), i, b, Fd::B_names[v]);
         }
     }
-    fp.report();
-    solve_all(this, [](const bind::Array& f, std::vector<double>& out) { out = buffer_values(f.get()); });
-    print_step(k);
-    relax_all(this);
-}
+    static void read(const bind::Array& f, std::vector<double>& out) { out = buffer_values(f.get()); }
+};
+
+}  // namespace
 
 void C::solve_impl() {
     for (Py_ssize_t i = 0; i < n_species; ++i) {
@@ -117,13 +118,14 @@ void C::solve_impl() {
     }
     const Py_ssize_t n = n_points;
     points_within(T, n);
-    std::vector<double> D((size_t)std::max<Py_ssize_t>(n, 0)), src[4];
-    for (auto& s : src) s.assign(D.size(), 0.0);
+    UpwindRows in;
+    in.D.resize((size_t)std::max<Py_ssize_t>(n, 0));
+    for (auto& s : in.src) s.assign(in.D.size(), 0.0);
     init_u();
-    const double dt_ = time_step(dt);
+    in.dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) step(k, dt_, scratch, src, D);
+    for (long k = 0; k < steps; ++k) grid_step(this, k, scratch, in);
 }
 
 void C::update_w_scrub_impl() {

@@ -65,9 +65,6 @@ struct CTempFlameSolverOpt {
     void init_impl(PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot);
     bind::Ref get_grid() { return z.hold(); }
     bind::Ref solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d);
-
-private:
-    void step(long k, double dt_, bind::Ref& scratch, std::vector<double> (&src)[4], std::vector<double>& D);
 };
 
 }  // namespace pyrandel

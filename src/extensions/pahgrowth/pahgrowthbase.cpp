@@ -130,10 +130,8 @@ bool CPAHGrowthBase::partial_addition_on() {
 }
 
 void CPAHGrowthBase::scrub_add(bind::DoubleBuf& w, Py_ssize_t i, double delta) {
-    const Py_ssize_t n = w.size();
-    const Py_ssize_t j = i < 0 ? i + n : i;
-    if (j < 0 || j >= n) bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-    w.at(j) += delta;
+    if (w.is_none()) bind::buffer_index_error();
+    w.at(i) += delta;
 }
 
 // ----------------------------------------------------------- construction

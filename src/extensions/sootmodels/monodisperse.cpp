@@ -38,7 +38,7 @@ inline double Cs(const M* s, double d_m, double lambda) {
 
 // A soot-block element: the buffer's bounds are tested, None counts as empty.
 bind::F64Ref block_at(bind::DoubleBuf& b, Py_ssize_t i) {
-    if (b.is_none()) bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
+    if (b.is_none()) bind::buffer_index_error();
     return b.at(i);
 }
 

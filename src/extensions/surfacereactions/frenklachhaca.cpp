@@ -50,10 +50,8 @@ double nonneg(double c) { return c < 0.0 ? 0.0 : c; }
 
 // A scrub element with a bounds test: IndexError "Out of bounds on buffer access (axis 0)".
 bind::F64Ref scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
-    const Py_ssize_t n = w.size();
-    const Py_ssize_t j = i < 0 ? i + n : i;
-    if (j < 0 || j >= n) bind::raise(PyExc_IndexError, "Out of bounds on buffer access (axis 0)");
-    return w.at(j);
+    if (w.is_none()) bind::buffer_index_error();
+    return w.at(i);
 }
 
 // ------------------------------------------------------------ table entries
