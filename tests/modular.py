@@ -35,18 +35,25 @@ def pah_gas():
     return gas
 
 
-def gas_wrapper(mod, gas):
-    """CSootGas on `gas` with molar masses in kg/mol and the species-index map."""
+def molar_masses(gas):
+    """The gas's molar masses in kg/mol, as update_MWs takes them."""
+    return np.asarray(gas.molecular_weights) / 1000.0
+
+
+def gas_wrapper(mod, gas, with_MWs=True):
+    """CSootGas on `gas` with molar masses in kg/mol (unless not `with_MWs`) and the species-index map."""
     sg = mod.CSootGas(gas)
-    sg.update_MWs(np.asarray(gas.molecular_weights) / 1000.0)
+    if with_MWs:
+        sg.update_MWs(molar_masses(gas))
     sg.set_species_indices({n: i for i, n in enumerate(gas.species_names)})
     return sg
 
 
 def graph(mod, gas, precursors=("A1", "A2", "A4"), pah_cls="CReactDim", surf_cls="CFrenklachHACA",
-          model_cls="CMonodisperseSootModel"):
-    """The modular graph in the documented order; returns (gas wrapper, soot wrapper, particle model)."""
-    sg = gas_wrapper(mod, gas)
+          model_cls="CMonodisperseSootModel", MWs_last=False):
+    """The modular graph in the documented order (`MWs_last`: update_MWs called last instead of first);
+    returns (gas wrapper, soot wrapper, particle model)."""
+    sg = gas_wrapper(mod, gas, with_MWs=not MWs_last)
     sw = mod.CSootWrapper(sg)
     pah = getattr(mod, pah_cls)(sw) if isinstance(pah_cls, str) else pah_cls(sw)
     sw.set_PAH_growth_model(pah)
@@ -56,6 +63,8 @@ def graph(mod, gas, precursors=("A1", "A2", "A4"), pah_cls="CReactDim", surf_cls
     sw.set_surface_reactions_model(surf)
     model = getattr(mod, model_cls)(sw) if isinstance(model_cls, str) else model_cls(sw)
     sw.set_soot_model(model)
+    if MWs_last:
+        sg.update_MWs(molar_masses(gas))
     return sg, sw, model
 
 

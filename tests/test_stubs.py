@@ -260,17 +260,16 @@ def test_version_written_at_build_time_is_the_installed_one(run_python):
     assert after == before and version == pyrandel.__version__
 
 
-def test_readme_code_type_checks_against_the_stub(tmp_path, monkeypatch):
-    """The README's Python blocks, in order, as one script: mypy with the project's settings sees no error."""
+def type_check(tmp_path, monkeypatch, source):
+    """mypy with the project's settings on `source`, against the stub of the package imported here:
+    (status, report)."""
     api = pytest.importorskip("mypy.api")
     import pyrandel
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    with open(os.path.join(root, "README.md")) as f:
-        blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
-    script = tmp_path / "readme.py"
-    script.write_text("\n".join(blocks))
-    # The stub of the package imported here: from the environment for an installed wheel, from the
-    # sources otherwise (mypy does not follow an editable install's import hook).
+    script = tmp_path / "checked.py"
+    script.write_text(source)
+    # The stub from the environment for an installed wheel, from the sources otherwise (mypy does not
+    # follow an editable install's import hook).
     package_root = os.path.dirname(os.path.dirname(os.path.abspath(pyrandel.__file__)))
     args = [str(script), "--config-file", os.path.join(root, "pyproject.toml"), "--no-incremental",
             "--cache-dir", os.devnull, "--python-executable", sys.executable]
@@ -279,4 +278,36 @@ def test_readme_code_type_checks_against_the_stub(tmp_path, monkeypatch):
     else:
         monkeypatch.setenv("MYPYPATH", package_root)
     out, err, status = api.run(args)
-    assert status == 0, out + err
+    return status, out + err
+
+
+def test_readme_code_type_checks_against_the_stub(tmp_path, monkeypatch):
+    """The README's Python blocks, in order, as one script: mypy with the project's settings sees no error."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    with open(os.path.join(root, "README.md")) as f:
+        blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
+    status, report = type_check(tmp_path, monkeypatch, "\n".join(blocks))
+    assert status == 0, report
+
+
+def test_stub_refuses_a_soot_model_of_the_other_framework(tmp_path, monkeypatch):
+    """The soot-model arguments and fields name their class: the mix-ups that fail at run time fail mypy."""
+    status, report = type_check(tmp_path, monkeypatch, """
+from pyrandel.lib._pyrandel import (CFlameSolver, CFlameSolverOpt, CMonodisperseSootModel, CPFROde, CPFRSootOde,
+                                    CSootGas, CSootModel, CSootWrapper, CTempFlameSolver)
+
+soot_gas = CSootGas(None)
+wrapper = CSootWrapper(soot_gas)
+particle = CMonodisperseSootModel(wrapper)
+CTempFlameSolver(soot_gas, None, [0.0, 1.0], wrapper)
+CFlameSolver(None, None, None, wrapper)
+CFlameSolverOpt(None, None, [0.0, 1.0], particle)
+CPFRSootOde(None).soot_model = particle
+CPFROde(None).soot_model = particle
+CTempFlameSolver(soot_gas, None, [0.0, 1.0], wrapper.soot_model)
+CFlameSolverOpt(None, None, [0.0, 1.0], CSootModel())
+CPFRSootOde(None).soot_model = CSootModel()
+""")
+    assert status == 1
+    flagged = sorted(int(n) for n in re.findall(r"checked\.py:(\d+): error", report))
+    assert flagged == [8, 9, 10, 11, 12], report

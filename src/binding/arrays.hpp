@@ -295,6 +295,13 @@ inline PyArrayObject* exact_ndarray(PyObject* o) {
     return g.ndarray && Py_IS_TYPE(o, (PyTypeObject*)g.ndarray) ? reinterpret_cast<PyArrayObject*>(o) : nullptr;
 }
 
+// The first extent of an exact ndarray of at least one dimension; -1 for any
+// other object. Reads the array's fields only.
+inline Py_ssize_t leading_extent(PyObject* o) {
+    PyArrayObject* a = exact_ndarray(o);
+    return a && PyArray_NDIM(a) >= 1 ? PyArray_DIMS(a)[0] : -1;
+}
+
 // item() of any array but a plain float64 one: `Items(arr).get(i)`.
 double items_item(PyObject* arr, Py_ssize_t i);
 

@@ -212,6 +212,11 @@ void add_method_traceback(const ClassSpec& spec, int mid) {
     error_exit(spec.name, m);
 }
 
+std::string_view method_name(const ClassSpec& spec, int mid) {
+    const char* m = PyUnicode_AsUTF8(spec.method_names[(size_t)mid]);  // interned ASCII: read in place
+    return m ? std::string_view(m) : std::string_view();
+}
+
 int error_exit_int(const char* cls, const char* member) {
     error_exit(cls, member);
     return -1;

@@ -384,19 +384,27 @@ ClassSpec define(const Decl& d, const std::source_location where = std::source_l
 
 // Adds the traceback entry of method `mid` of the class to the pending exception.
 void add_method_traceback(const ClassSpec& spec, int mid);
+// The name of method `mid` of the class ("" when it cannot be had).
+std::string_view method_name(const ClassSpec& spec, int mid);
 
 // Runs `run` as the C++ body of method `mid` of `spec`'s class: a failure
-// carries the method's qualified name, and no C++ exception passes on.
-template <class Run>
-decltype(auto) traced(const ClassSpec& spec, int mid, Run&& run) {
+// carries the method's qualified name (and, with `self`, the hint of its class,
+// as explain_error gives it), and no C++ exception passes on.
+template <class C>
+[[gnu::cold, gnu::noinline]] void method_failed(const ClassSpec& spec, int mid, const C* self) {
+    if constexpr (!std::is_same_v<C, std::nullptr_t>) explain_error(self, method_name(spec, mid));
+    add_method_traceback(spec, mid);
+}
+template <class Run, class C = std::nullptr_t>
+decltype(auto) traced(const ClassSpec& spec, int mid, Run&& run, const C* self = nullptr) {
     try {
         return run();
     } catch (Error&) {
-        add_method_traceback(spec, mid);
+        method_failed(spec, mid, self);
         throw;
     } catch (...) {
         set_from_cpp_exception();
-        add_method_traceback(spec, mid);
+        method_failed(spec, mid, self);
         throw Error{};
     }
 }
@@ -449,18 +457,18 @@ struct Dispatch<F> {
             if (r.by_name) return by_name_values((PyObject*)self, mid, a...);
             return enter(self, r.concrete, mid, std::move(a)...);
         }
-        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
+        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); }, self);
     }
     // The body of class `concrete` (C or a class of the module derived from it).
     static R enter(C* self, const ClassSpec* concrete, int mid, P... a) {
         if (concrete->type != &C::type) {
             // A derived class that keeps C's body: the same body, entered directly.
             if (concrete->bodies[(size_t)mid] == spec_of<C>().bodies[(size_t)mid])
-                return traced(*concrete, mid, [&] { return (self->*F)(std::move(a)...); });
+                return traced(*concrete, mid, [&] { return (self->*F)(std::move(a)...); }, self);
             auto body = reinterpret_cast<R (*)(PyObject*, P...)>(concrete->bodies[(size_t)mid]);
-            return traced(*concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); });
+            return traced(*concrete, mid, [&] { return body((PyObject*)self, std::move(a)...); }, self);
         }
-        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); });
+        return traced(spec_of<C>(), mid, [&] { return (self->*F)(std::move(a)...); }, self);
     }
     // The class whose body a call of method `mid` on `obj` runs, or null when
     // the call goes by name.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -274,14 +275,31 @@ bool completes(F&& f, const char* qualname, const std::source_location where = s
 void add_hint(const char* hint);
 
 // A class may say which step the caller most likely missed when one of its methods
-// raises, from its state and the exception's type
-// (`static const char* error_hint(const C&, PyObject* type)`, nullptr for nothing
-// to add). The wrappers add it before the error leaves the class.
+// raises, from its state, the exception's type and the method's name
+// (`static std::string error_hint(const C&, PyObject* type, std::string_view method)`,
+// empty for nothing to add; it reads the state only and runs no Python code). The
+// wrappers add it before the error leaves the class.
 template <class C>
-void explain_error(const C* self) {
-    if constexpr (requires { C::error_hint(*self, (PyObject*)nullptr); })
-        if (PyObject* type = PyErr_Occurred())
-            if (const char* h = C::error_hint(*self, type)) add_hint(h);
+concept Explains = requires(const C& c) { C::error_hint(c, (PyObject*)nullptr, std::string_view()); };
+// Whether the errors of method or entry `name` of C are explained: all of them,
+// unless the class narrows it (`static constexpr bool explains(std::string_view)`),
+// which spares the others keeping the object for their error path.
+template <class C>
+constexpr bool explains(std::string_view name) {
+    if constexpr (!Explains<C>) return false;
+    else if constexpr (requires { C::explains(name); }) return C::explains(name);
+    else return true;
 }
-
+template <class C>
+[[gnu::cold, gnu::noinline]] void explain_error(const C* self, std::string_view method) {
+    if constexpr (Explains<C>)
+        if (PyObject* type = PyErr_Occurred()) {
+            std::string h;
+            try {
+                h = C::error_hint(*self, type, method);
+            } catch (...) {  // no memory for the text: the message stays as it was
+            }
+            if (!h.empty()) add_hint(h.c_str());
+        }
+}
 }  // namespace bind

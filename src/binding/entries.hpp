@@ -51,27 +51,31 @@ struct entry<F, Name, Policy, Mid, As> {
         if constexpr (Mid >= 0) return Dispatch<F>::run(c, Mid, a...);
         else return (c->*F)(a...);
     }
+    static constexpr bool explained = explains<C>(std::string_view(Name.s));
+    // The body's failure, inside its handler: the pending Python exception,
+    // explained by the class (out of line, so the success path stays short).
+    [[gnu::cold, gnu::noinline]] static void failed(const C* c) {
+        set_from_cpp_exception();
+        if constexpr (explained) explain_error(c, Name.s);
+        if constexpr (unraisable) report_unraisable(Named::py_name, Name.s);
+    }
     template <class B>
     static R fn(B* self, P... a) {
         C* c = static_cast<C*>(self);
+        // Only an entry whose error is explained keeps the object for it.
+        const C* kept = explained ? c : nullptr;
         if constexpr (unraisable) {
             try {
                 return body(c, a...);
             } catch (...) {
-                set_from_cpp_exception();
+                failed(kept);
             }
-            explain_error(c);
-            report_unraisable(Named::py_name, Name.s);
             if constexpr (!std::is_void_v<R>) return R{};
         } else {
             try {
                 return body(c, a...);
-            } catch (Error&) {
-                explain_error(c);
-                throw;
             } catch (...) {
-                set_from_cpp_exception();
-                explain_error(c);
+                failed(kept);
                 throw Error{};
             }
         }
@@ -110,9 +114,10 @@ constexpr Derived extend(const Base& base) {
     return d;
 }
 
-// The same rules for a body written in place of a member function.
-template <class R, class F>
-R report_unraisable(const char* cls, const char* name, F&& f) {
+// The same rules for a body written in place of a member function; with `self`,
+// its class explains the error first (explain_error).
+template <class R, class F, class C = std::nullptr_t>
+R report_unraisable(const char* cls, const char* name, F&& f, const C* self = nullptr) {
     try {
         if constexpr (std::is_void_v<R>) {
             f();
@@ -123,6 +128,7 @@ R report_unraisable(const char* cls, const char* name, F&& f) {
     } catch (...) {
         set_from_cpp_exception();
     }
+    if constexpr (!std::is_same_v<C, std::nullptr_t>) explain_error(self, name);
     write_unraisable(qualname(cls, name).c_str());
     if constexpr (!std::is_void_v<R>) return R{};
 }

@@ -107,6 +107,28 @@ struct Ret<Ref> {
 
 // ------------------------------------------------------------ method wrappers
 
+// Runs `body`, a method's body with its arguments converted: its error leaves as a
+// pending exception (Error), explained by the class.
+template <fstr Method, class C, class Body>
+[[gnu::always_inline]] inline decltype(auto) explained(const C* self, Body&& body) {
+    constexpr std::string_view method(Method.s);
+    if constexpr (!explains<C>(method)) {
+        return body();
+    } else {
+        try {
+            return body();
+        } catch (Error&) {
+            explain_error(self, method);
+            throw;
+        } catch (...) {
+            set_from_cpp_exception();
+            explain_error(self, method);
+            throw Error{};
+        }
+    }
+}
+
+
 template <class F>
 struct mtraits;
 template <class R, class C, class... A>
@@ -163,11 +185,12 @@ struct Method {
         // Braced initialisation converts the arguments left to right.
         std::tuple<std::remove_cvref_t<A>...> conv{
             Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
+        // A refused argument is not the body's error: only the body's is explained.
         if constexpr (std::is_void_v<R>) {
-            (self->*F)(std::move(std::get<I>(conv))...);
+            explained<Name>(self, [&] { (self->*F)(std::move(std::get<I>(conv))...); });
             Py_RETURN_NONE;
         } else {
-            return Ret<R>::to_py((self->*F)(std::move(std::get<I>(conv))...));
+            return Ret<R>::to_py(explained<Name>(self, [&] { return (self->*F)(std::move(std::get<I>(conv))...); }));
         }
     }
     static const std::vector<PyObject*>& signature() {
@@ -182,7 +205,6 @@ struct Method {
         } catch (...) {
             set_from_cpp_exception();
         }
-        explain_error(reinterpret_cast<C*>(self));
         return error_exit(C::py_name, Name.s);
     }
     static PyObject* noargs(PyObject* self, PyObject*) { return call(self, nullptr); }
@@ -234,7 +256,7 @@ struct Init {
         static std::vector<PyObject*> names = param_names(Params.s);
         std::tuple<std::remove_cvref_t<A>...> conv{
             Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
-        (self->*F)(std::move(std::get<I>(conv))...);
+        explained<"__init__">(self, [&] { (self->*F)(std::move(std::get<I>(conv))...); });
     }
     static int slot(PyObject* self, PyObject* args, PyObject* kw) {
         static std::vector<PyObject*> names = param_names(Params.s);

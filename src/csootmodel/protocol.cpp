@@ -147,14 +147,54 @@ bool CSootModel::initialized_for_setup() const {
     }
 }
 
-const char* CSootModel::error_hint(const CSootModel& m, PyObject* type) {
-    if (type != PyExc_IndexError && type != PyExc_TypeError) return nullptr;
+namespace {
+
+// The strategy attributes, each called without arguments; the two of coalescence
+// hold None until a coalescence type is chosen.
+struct Strategy {
+    const char* name;
+    bind::Obj CSootModel::*field;
+    bool none_unset;
+};
+constexpr Strategy strategies[] = {
+    {"alpha", &CSootModel::alpha, false},
+    {"beta_coag", &CSootModel::beta_coag, false},
+    {"diffus_coeff", &CSootModel::diffus_coeff, false},
+    {"inception_N_agg", &CSootModel::inception_N_agg, false},
+    {"inception_C_tot", &CSootModel::inception_C_tot, false},
+    {"inception_H_tot", &CSootModel::inception_H_tot, false},
+    {"PAH_growth_update", &CSootModel::PAH_growth_update, false},
+    {"create_PAH_dimer", &CSootModel::create_PAH_dimer, false},
+    {"update_scrub_wdot_PAH_growth", &CSootModel::update_scrub_wdot_PAH_growth, false},
+    {"t_coales", &CSootModel::t_coales, true},
+    {"N_pri_coales", &CSootModel::N_pri_coales, true},
+};
+
+}  // namespace
+
+std::string CSootModel::error_hint(const CSootModel& m, PyObject* type, std::string_view) {
+    if (type != PyExc_IndexError && type != PyExc_TypeError) return {};
     const size_t n = m.PAH_indices.size();
     if (type == PyExc_IndexError && (m.PAH_n_C.size() != n || m.PAH_n_H.size() != n))
         return "PAH_index_in_gas, PAH_Number_Carbon and PAH_Number_Hydrogen differ in length";
+    if (type == PyExc_TypeError)
+        for (const Strategy& s : strategies) {
+            PyObject* v = (m.*s.field).get();
+            if (!PyCallable_Check(v) && !(s.none_unset && v == Py_None))
+                return std::string(s.name) + " holds " + (v == Py_None ? "None" : std::string("a ") + Py_TYPE(v)->tp_name) +
+                       ", not a function; assign a function of no arguments (for a constant value, lambda: value)";
+        }
+    if (type == PyExc_IndexError && m.species_names.get() != Py_None) {
+        // Set up on one gas, fed the mole fractions of another.
+        const Py_ssize_t species = PyList_GET_SIZE(m.species_names.get()), given = bind::leading_extent(m.X.get());
+        if (given >= 0 && given != species)
+            return "the model was set up for " + std::to_string(species) + " gas species (species_names) and "
+                   "update_gas gave X of " + std::to_string(given) + "; set species_names, MWs and "
+                   "PAH_index_in_gas from the gas it runs on and call initialize()";
+    }
     if (!m.initialized_for_setup())
         return not_initialized;
-    return nullptr;
+    return {};
 }
 
 void CSootModel::update_gas_impl(double T_, double P_, double density_, double viscosity_, double mean_MW_,

@@ -62,7 +62,7 @@ struct CSootModel {
 
     void init_impl();
     // The set-up step an error most likely points to; the binding adds it to the message.
-    static const char* error_hint(const CSootModel& m, PyObject* type);
+    static std::string error_hint(const CSootModel& m, PyObject* type, std::string_view method);
     // Whether initialize() sized the per-precursor arrays for the current precursors and variant.
     bool initialized_for_setup() const;
     void precursors_edited() { ++precursor_edits; }

@@ -1,5 +1,6 @@
 #include "cflamesolver.hpp"
 
+#include "../extensions/sootwrapper/sootwrapper.hpp"
 #include "modelcalls.hpp"
 
 namespace pyrandel {
@@ -28,6 +29,12 @@ constexpr double CFlameSolver::* in_of[4] = {&CFlameSolver::N_agg_in, &CFlameSol
 }  // namespace
 
 // -------------------------------------------------------------- constructor
+
+std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type) {
+    if (type != PyExc_AttributeError || !is_modular(soot_model)) return {};
+    return "soot_model must be a classic CSootModel; the modular framework's flame solvers are CTempFlameSolver "
+           "(given the particle model) and CTempFlameSolverOpt, CFVSolver, CFDSolver (given the soot wrapper)";
+}
 
 void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
     gas = Ref::borrow(phase);

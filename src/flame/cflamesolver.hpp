@@ -20,9 +20,16 @@ namespace pyrandel {
     M(solve, "", nullptr, void, ())                                                      \
     M(update_wdot_correction, "", nullptr, void, ())                                     \
     M(solve_TDMA, "a, b, c, d", nullptr, bind::Ref, (Tdma a, Tdma b, Tdma c, Tdma d))
+// The argument to fix when an object of the modular framework stands for the
+// classic soot model and the solver asks it for a name it lacks.
+std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
+
 // Their members after the fields, inside the struct.
 #define CLASSIC_FLAME_MEMBERS                                                                    \
     BIND_METHODS(CLASSIC_FLAME_METHODS)                                                          \
+    static std::string error_hint(const auto& s, PyObject* type, std::string_view) {             \
+        return classic_soot_model_hint(s.soot_model.get(), type);                                \
+    }                                                                                            \
     void init_impl(PyObject* phase, PyObject* flame, PyObject* grid, PyObject* soot_model);      \
     bind::Ref get_grid();                                                                        \
     /* the gas and the model at point i, then the diffusion coefficient (or 0) */              \

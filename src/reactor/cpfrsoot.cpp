@@ -1,5 +1,7 @@
 #include "cpfrsoot.hpp"
 
+#include "../extensions/sootwrapper/sootwrapper.hpp"
+
 namespace pyrandel {
 
 using bind::Name;
@@ -61,6 +63,13 @@ double CPFRSootOde::reynolds_impl() { return pfr::reynolds_of(gas, u, area, peri
 double CPFRSootOde::fanning_friction_impl() { return pfr::fanning_of(reynolds()); }
 
 void CPFRSootOde::initialize_impl() { pfr::check_setup(this, true); }
+
+std::string CPFRSootOde::error_hint(const CPFRSootOde& r, PyObject* type, std::string_view method) {
+    if (type == PyExc_AttributeError && is_modular(r.soot_model.get()))
+        return "soot_model must be a classic CSootModel; the modular framework's plug-flow reactor is CPFRSoot, "
+               "given the soot wrapper by set_soot_wrapper(soot_wrapper)";
+    return pfr::geometry_hint(r, type, method);
+}
 
 // ------------------------------------------------------------ evaluation
 

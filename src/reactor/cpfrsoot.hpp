@@ -34,6 +34,8 @@ struct CPFRSootOde {
 
     void init_impl(PyObject* phase);
     bind::Ref evaluate(PyObject* t, PyObject* y);
+    // The set-up step a call's error most likely points to: the geometry, the soot model's class.
+    static std::string error_hint(const CPFRSootOde& r, PyObject* type, std::string_view method);
 };
 
 }  // namespace pyrandel

@@ -136,6 +136,14 @@ void check_setup(C* r, bool soot) {
         bind::raise(PyExc_Exception, "You have to use temperature value or temperature history");
 }
 
+// The set-up step an error of a call most likely points to: a cross-section
+// never set, which initialize() would have refused.
+template <class C>
+std::string geometry_hint(const C& r, PyObject* type, std::string_view method) {
+    if (type != PyExc_ZeroDivisionError || method != "__call__" || (r.perimeter > 0 && r.area > 0)) return {};
+    return "area and perimeter are not set; set them (m2, m) and call initialize(), which checks the set-up";
+}
+
 // `deposit_thickness_growth_rate` assigned by name.
 extern bind::Name n_deposit_thickness_growth_rate;
 template <class C>

@@ -59,6 +59,7 @@ struct GridSolverVTable {
     static const GridSolverVTable<C> vtable;                                                 \
     BIND_METHODS(GRIDSOLVER_METHODS)                                                         \
     void init_impl(PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot);     \
+    static std::string error_hint(const C& s, PyObject* type, std::string_view method);      \
     bind::Ref solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d);
 
 }  // namespace pyrandel

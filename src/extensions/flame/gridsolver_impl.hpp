@@ -206,6 +206,7 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
 #define GRIDSOLVER_DEFINE(C, Interior, checksums_)                                                         \
     BIND_TYPE_OBJECT(C)                                                                                    \
     void C::init_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) { flame::grid::construct(this, a, b, c, d); } \
+    std::string C::error_hint(const C& s, PyObject* type, std::string_view) { return no_particle_model_hint(s.soot, type); } \
     void C::interplote_from_flame_impl() { flame::grid::interplote_from_flame(this); }                    \
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
     void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); }); }                  \

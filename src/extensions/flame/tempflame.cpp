@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "../../csootmodel/sootmodel.hpp"
 #include "gridmarch.hpp"
 
 namespace pyrandel {
@@ -25,6 +26,18 @@ using VecMember = bind::Vec<double> C::*;
 }  // namespace
 
 // -------------------------------------------------------------- constructor
+
+std::string C::error_hint(const C& s, PyObject* type, std::string_view) {
+    if (type != PyExc_AttributeError) return {};
+    PyObject* m = s.soot_model.get();
+    if (PyObject_TypeCheck(m, &CSootWrapper::type))
+        return "soot_model must be the particle model, not the soot wrapper: pass soot_wrapper.soot_model "
+               "(CTempFlameSolverOpt, CFVSolver and CFDSolver take the soot wrapper)";
+    if (PyObject_TypeCheck(m, &CSootModel::type))
+        return "soot_model must be a particle model (CSootModelBase); a classic CSootModel goes to CFlameSolver "
+               "or CFlameSolverOpt";
+    return {};
+}
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
     soot_gas.set(soot_gas_);

@@ -38,6 +38,8 @@ struct CTempFlameSolver {
 
     void init_impl(PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot_model);
     bind::Ref get_grid();
+    // The argument to fix when the soot wrapper or a classic model stands for the particle model.
+    static std::string error_hint(const CTempFlameSolver& s, PyObject* type, std::string_view method);
 
 private:
     void profiles();

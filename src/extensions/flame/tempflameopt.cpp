@@ -11,6 +11,8 @@ using C = CTempFlameSolverOpt;
 
 BIND_TYPE_OBJECT(CTempFlameSolverOpt)
 
+std::string C::error_hint(const C& s, PyObject* type, std::string_view) { return no_particle_model_hint(s.soot, type); }
+
 // -------------------------------------------------------------- constructor
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_) {

@@ -63,6 +63,8 @@ struct CTempFlameSolverOpt {
     BIND_METHODS(CTFSO_METHODS)
 
     void init_impl(PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot);
+    // A soot wrapper without a particle model names set_soot_model.
+    static std::string error_hint(const CTempFlameSolverOpt& s, PyObject* type, std::string_view method);
     bind::Ref get_grid() { return z.hold(); }
     bind::Ref solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d);
 };

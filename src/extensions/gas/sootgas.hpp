@@ -103,8 +103,8 @@ struct CSootGas {
 
     void init_impl(PyObject* cantera_gas);
     // The set-up step an IndexError most likely points to; the binding adds it to the message.
-    static const char* error_hint(const CSootGas& g, PyObject* type) {
-        if (type != PyExc_IndexError || !g._MWs.empty()) return nullptr;
+    static std::string error_hint(const CSootGas& g, PyObject* type, std::string_view) {
+        if (type != PyExc_IndexError || !g._MWs.empty()) return {};
         return "the gas wrapper has no molar masses; call update_MWs(MWs) first";
     }
 

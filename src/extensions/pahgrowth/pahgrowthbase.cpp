@@ -298,6 +298,10 @@ PyGetSetDef props[] = {
 
 }  // namespace
 
+std::string CPAHGrowthBase::error_hint(const CPAHGrowthBase& m, PyObject* type, std::string_view) {
+    return w_scrub_hint(m.soot_wrapper, type);
+}
+
 bind::ClassSpec& CPAHGrowthBase::spec() {
     static bind::ClassSpec s = bind::define<CPAHGrowthBase>({
         .fields = fields,

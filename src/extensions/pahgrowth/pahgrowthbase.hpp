@@ -149,6 +149,9 @@ struct CPAHGrowthBase {
     BIND_METHODS(PAHBASE_METHODS)
 
     void init_impl(PyObject* soot_wrapper);
+    // The set-up step an error of the scrubbing most likely points to (w_scrub_hint).
+    static std::string error_hint(const CPAHGrowthBase& m, PyObject* type, std::string_view method);
+    static constexpr bool explains(std::string_view method) { return method.find("w_scrub") != method.npos; }
 
     // The soot variables of the step as doubles, without conversions (the
     // particle model's path when nothing overrides `update_soot_vars`).

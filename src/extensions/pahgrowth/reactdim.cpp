@@ -68,12 +68,12 @@ struct AdsorptionRow {  // an adsorbed PAH takes its precursor and gives up two 
 
 // One checked scrub write; an index outside the array is reported under the
 // entry's name and that write skipped.
-inline void scrub(const char* entry, bind::DoubleBuf& w, Py_ssize_t i, double delta) {
+inline void scrub(const CReactDim* m, const char* entry, bind::DoubleBuf& w, Py_ssize_t i, double delta) {
     const Py_ssize_t n = w.size(), j = i < 0 ? i + n : i;
     if (j >= 0 && j < n) [[likely]]
         w.at(j) += delta;
     else
-        bind::report_unraisable<void>(cls, entry, [&] { CPAHGrowthBase::scrub_add(w, i, delta); });
+        bind::report_unraisable<void>(cls, entry, [&] { CPAHGrowthBase::scrub_add(w, i, delta); }, m);
 }
 
 }  // namespace
@@ -467,8 +467,8 @@ void CReactDim::update_w_scrub_inception_impl(bind::DoubleBuf& w) {
         const double r = at(w_chem_dimer, kk);
         const int s_i = species_of(this, at(dimer_PAH_1_id, kk));
         const int s_j = species_of(this, at(dimer_PAH_2_id, kk));
-        scrub("_update_w_scrub_inception", w, s_i, InceptionRow::own(r));
-        scrub("_update_w_scrub_inception", w, s_j, InceptionRow::own(r));
+        scrub(this, "_update_w_scrub_inception", w, s_i, InceptionRow::own(r));
+        scrub(this, "_update_w_scrub_inception", w, s_j, InceptionRow::own(r));
     }
 }
 
@@ -477,8 +477,8 @@ void CReactDim::update_w_scrub_PAH_impl(bind::DoubleBuf& w) {
     for (int i = 0; i < n_PAHs; ++i) {
         const double r = at(_PAH_adsorption_rate, i);
         const int s = species_of(this, i);
-        scrub("_update_w_scrub_PAH", w, s, AdsorptionRow::own(r));
-        scrub("_update_w_scrub_PAH", w, h, AdsorptionRow::other(r));
+        scrub(this, "_update_w_scrub_PAH", w, s, AdsorptionRow::own(r));
+        scrub(this, "_update_w_scrub_PAH", w, h, AdsorptionRow::other(r));
     }
 }
 

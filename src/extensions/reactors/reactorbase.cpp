@@ -39,6 +39,7 @@ void ReactorBase::set_soot_wrapper_impl(PyObject* w) {
 // there is nothing to read.
 void ReactorBase::_reset_impl() {
     if (!soot_wrapper) none_has_no("soot_model");
+    if (!soot_wrapper->soot_model) none_has_no("min_array", no_particle_model);
     Ref model = soot_wrapper->soot_model.hold();
     Ref mins = bind::call_method(model.get(), n_min_array);
     bind::setattr((PyObject*)this, n_soot_array, mins.get());
@@ -178,12 +179,10 @@ RX_GAS_PROP(cp_mass)
 // ---------------------------------------------------------------- model
 
 Model::Model(const bind::Typed<CSootWrapper>& wrapper) : base(nullptr) {
-    if (!wrapper)
-        bind::raise(PyExc_AttributeError, "'NoneType' object has no attribute 'soot_model': the reactor has no soot "
-                                          "wrapper; call set_soot_wrapper(soot_wrapper) first");
+    if (!wrapper) none_has_no("soot_model", "the reactor has no soot wrapper; call set_soot_wrapper(soot_wrapper) first");
     obj = wrapper->soot_model.hold();
     base = wrapper->soot_model.o;
-    if (!base) none_has_no("n_eqns");
+    if (!base) none_has_no("n_eqns", no_particle_model);
 }
 
 int Model::n_eqns() const { return base->n_eqns; }

@@ -33,6 +33,28 @@ void none_has_no(const char* attr) {
     bind::raisef(PyExc_AttributeError, "'NoneType' object has no attribute '%s'", attr);
 }
 
+void none_has_no(const char* attr, const char* hint) {
+    bind::raisef(PyExc_AttributeError, "'NoneType' object has no attribute '%s': %s", attr, hint);
+}
+
+bool is_modular(PyObject* o) {
+    return PyObject_TypeCheck(o, &CSootWrapper::type) || PyObject_TypeCheck(o, &CSootModelBase::type) ||
+           PyObject_TypeCheck(o, &CPAHGrowthBase::type) || PyObject_TypeCheck(o, &CSurfaceReactionsBase::type);
+}
+
+std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type) {
+    if (type != PyExc_AttributeError || !w || w->soot_model) return {};
+    return no_particle_model;
+}
+
+std::string w_scrub_hint(const bind::Typed<CSootWrapper>& w, PyObject* type) {
+    if (type != PyExc_IndexError || !w || !w->soot_gas || !w->soot_model) return {};
+    const Py_ssize_t n = bind::leading_extent(w->soot_model->w_scrub.get());
+    if (n < 0 || (size_t)n >= w->soot_gas->_MWs.size()) return {};
+    return "the particle model's w_scrub has fewer entries than the gas wrapper has species (it is sized when "
+           "the model is installed); after update_MWs install it again: soot_wrapper.set_soot_model(model)";
+}
+
 void CSootWrapper::init_impl(PyObject* g) {
     soot_gas.set(g);
     // By name: a subclass sets its own defaults.
@@ -82,6 +104,9 @@ void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObjec
     bind::fill_from_iterable(PAH_indices, indices);
     bind::fill_from_iterable(PAH_n_C, n_C);
     bind::fill_from_iterable(PAH_n_H, n_H);
+    if (!PAH_growth_model)
+        none_has_no("create_PAH_dimer", "no PAH-growth model is installed; call set_PAH_growth_model(model), "
+                                        "which sizes it for the precursors stored here");
     Ref model = PAH_growth_model.hold();
     Ref d = bind::call_method(model.get(), n_create_PAH_dimer);
     warn_precursors();

@@ -11,6 +11,7 @@
 namespace pyrandel {
 
 struct CSootGas;
+struct CSootWrapper;
 struct CSootModelBase;
 struct CPAHGrowthBase;
 struct CSurfaceReactionsBase;
@@ -43,8 +44,25 @@ struct CSurfaceReactionsBase;
     M(set_precursors, "PAH_indices, PAH_n_C, PAH_n_H", nullptr, void,                                    \
       (PyObject * PAH_indices, PyObject * PAH_n_C, PyObject * PAH_n_H))
 
-// AttributeError as the interpreter words it for an attribute of None.
+// AttributeError as the interpreter words it for an attribute of None; with
+// `hint`, the step the caller missed after it.
 [[noreturn]] void none_has_no(const char* attr);
+[[noreturn]] void none_has_no(const char* attr, const char* hint);
+
+// Said where a soot wrapper without a particle model reaches a reactor or a flame solver.
+inline constexpr const char* no_particle_model =
+    "the soot wrapper has no particle model; call soot_wrapper.set_soot_model(model) first";
+// The same for an AttributeError while soot wrapper `w` holds none (the solvers
+// ask None for the model's names).
+std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type);
+
+// Whether `o` is an object of the modular framework (a soot wrapper or one of its
+// models): given where a classic soot model is expected, the caller mixed the two.
+bool is_modular(PyObject* o);
+// For an IndexError while the particle model's w_scrub is shorter than the gas
+// wrapper's species (it was sized when the model was installed, before
+// update_MWs): the call that sizes it again.
+std::string w_scrub_hint(const bind::Typed<CSootWrapper>& w, PyObject* type);
 
 struct CSootWrapper {
     PyObject_HEAD

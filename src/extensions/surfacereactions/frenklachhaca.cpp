@@ -425,10 +425,12 @@ inline void add_rows(double* const* at, double r) {
 // failed write is reported under that entry and the next one made; without, the
 // first failure ends the writes (the entry reports it).
 template <const auto& Rows, bind::fstr Each = "">
-void add_rows_checked(bind::DoubleBuf& w, const int* ids, double r) {
+void add_rows_checked(const HACA* m, bind::DoubleBuf& w, const int* ids, double r) {
     for_rows<Rows>(r, [&](int s, auto add) {
-        if constexpr (Each.s[0] != 0) bind::report_unraisable<void>(cls, Each.s, [&] { add(scrub_at(w, ids[s])); });
-        else add(scrub_at(w, ids[s]));
+        if constexpr (Each.s[0] != 0)
+            bind::report_unraisable<void>(cls, Each.s, [&] { add(scrub_at(w, ids[s])); }, m);
+        else
+            add(scrub_at(w, ids[s]));
     });
 }
 
@@ -499,7 +501,7 @@ void CFrenklachHACA::update_w_scrub_growth_impl(bind::DoubleBuf& w) {
     Checked a(this);
     int ids[n_sp];
     look_up<growth_species>(a, ids);
-    add_rows_checked<growth_rows>(w, ids, _surface_growth_rate);
+    add_rows_checked<growth_rows>(this, w, ids, _surface_growth_rate);
 }
 
 // An index outside the array is reported and that write skipped.
@@ -508,8 +510,8 @@ void CFrenklachHACA::update_w_scrub_oxidation_impl(bind::DoubleBuf& w) {
     int ids[n_sp];
     look_up<oxidation_species>(a, ids);
     const double r_O2 = _O2_oxidation_rate, r_OH = _OH_oxidation_rate;
-    add_rows_checked<O2_rows, "_update_w_scrub_oxidation">(w, ids, r_O2);
-    add_rows_checked<OH_rows, "_update_w_scrub_oxidation">(w, ids, r_OH);
+    add_rows_checked<O2_rows, "_update_w_scrub_oxidation">(this, w, ids, r_O2);
+    add_rows_checked<OH_rows, "_update_w_scrub_oxidation">(this, w, ids, r_OH);
 }
 
 // ------------------------------------------------------------------ protocol

@@ -104,6 +104,10 @@ PyGetSetDef props[] = {
 
 }  // namespace
 
+std::string CSurfaceReactionsBase::error_hint(const CSurfaceReactionsBase& m, PyObject* type, std::string_view) {
+    return w_scrub_hint(m.soot_wrapper, type);
+}
+
 bind::ClassSpec& CSurfaceReactionsBase::spec() {
     static bind::ClassSpec s = bind::define<CSurfaceReactionsBase>({
         .fields = fields,

@@ -61,6 +61,9 @@ struct CSurfaceReactionsBase {
     BIND_METHODS(SURFBASE_METHODS)
 
     void init_impl(PyObject* soot_wrapper);
+    // The set-up step an error of the scrubbing most likely points to (w_scrub_hint).
+    static std::string error_hint(const CSurfaceReactionsBase& m, PyObject* type, std::string_view method);
+    static constexpr bool explains(std::string_view method) { return method.find("w_scrub") != method.npos; }
     void set_defaults();
 
     // The step's particle values as doubles (the particle model's path when

@@ -615,8 +615,8 @@ class CPFROde:
     """Switch: energy balance toward the wall-temperature profile temp_value."""
     _enable_wall_deposition: bool
     """Switch: compute k_dep and deposit_thickness_growth_rate at every call."""
-    soot_model: Any
-    """The configured CSootModel."""
+    soot_model: CSootModel
+    """The configured CSootModel (None until assigned)."""
     k_dep: float
     """Wall deposition coefficient, m/s."""
     perimeter: float
@@ -687,8 +687,8 @@ class CPFRSootOde:
     """Switch: temperature from temp_value over the axial position (the default)."""
     _enable_wall_deposition: bool
     """Switch: compute k_dep and deposit_thickness_growth_rate at every call."""
-    soot_model: Any
-    """The configured CSootModel."""
+    soot_model: CSootModel
+    """The configured CSootModel (None until assigned)."""
     k_dep: float
     """Wall deposition coefficient, m/s."""
     perimeter: float
@@ -713,7 +713,7 @@ class CPFRSootOde:
 
 class CFlameSolver:
     """CFlameSolver(phase, flame, grid, soot_model)"""
-    def __init__(self, phase: Any, flame: Any, grid: NDArray[np.float64] | None, soot_model: Any) -> None: ...
+    def __init__(self, phase: Any, flame: Any, grid: NDArray[np.float64] | None, soot_model: CSootModel) -> None: ...
     def __reduce__(self) -> tuple[Any, ...]: ...
     def __setstate__(self, state: tuple[Any, ...], /) -> None: ...
     def __deepcopy__(self, memo: dict[int, Any], /) -> CFlameSolver: ...
@@ -723,7 +723,7 @@ class CFlameSolver:
     """The Cantera gas object, set at every grid point."""
     flame: Any
     """The flame solution: grid m, T K, density kg/m3, viscosity Pa s, velocity m/s, X."""
-    soot_model: Any
+    soot_model: CSootModel
     """The configured CSootModel."""
     n_time_steps: int
     """Number of time steps of solve (2000)."""
@@ -808,7 +808,7 @@ class CFlameSolver:
 
 class CFlameSolverOpt:
     """CFlameSolverOpt(phase, flame, grid, soot_model)"""
-    def __init__(self, phase: Any, flame: Any, grid: Iterable[float], soot_model: Any) -> None: ...
+    def __init__(self, phase: Any, flame: Any, grid: Iterable[float], soot_model: CSootModel) -> None: ...
     def __reduce__(self) -> tuple[Any, ...]: ...
     def __setstate__(self, state: tuple[Any, ...], /) -> None: ...
     def __deepcopy__(self, memo: dict[int, Any], /) -> CFlameSolverOpt: ...
@@ -818,7 +818,7 @@ class CFlameSolverOpt:
     """The Cantera gas object, set at every grid point."""
     flame: Any
     """The flame solution: grid m, T K, density kg/m3, viscosity Pa s, velocity m/s, X."""
-    soot_model: Any
+    soot_model: CSootModel
     """The configured CSootModel."""
     n_time_steps: int
     """Number of time steps of solve (2000)."""
@@ -1876,7 +1876,7 @@ class CMonodisperseSootModel(CSootModelBase):
         """Specific surface area, m2/g."""
 class CTempFlameSolver:
     """CTempFlameSolver(soot_gas, flame, grid, soot_model)"""
-    def __init__(self, soot_gas: Any, flame: Any, grid: Iterable[float], soot_model: Any) -> None: ...
+    def __init__(self, soot_gas: Any, flame: Any, grid: Iterable[float], soot_model: CSootModelBase) -> None: ...
     def __reduce__(self) -> tuple[Any, ...]: ...
     def __setstate__(self, state: tuple[Any, ...], /) -> None: ...
     def __deepcopy__(self, memo: dict[int, Any], /) -> CTempFlameSolver: ...
@@ -1884,7 +1884,8 @@ class CTempFlameSolver:
     # fields
     soot_gas: Any
     flame: Any
-    soot_model: Any
+    soot_model: CSootModelBase
+    """The particle model (soot_wrapper.soot_model), not the soot wrapper."""
     n_time_steps: int
     dt: float
     n_species: int
