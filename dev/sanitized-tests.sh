@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "$1")
 python=${2:-python3}
 cxx=${CXX:-c++}
+# GCC 12 cannot evaluate some constant expressions (string_view::find on a template argument) under the null
+# checks: those three stay off; a null dereference still stops the run (AddressSanitizer reports the SEGV).
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+flags+=" -fno-sanitize=null,nonnull-attribute,returns-nonnull-attribute"
 # -O1 with the sanitizers' checks draws false warnings (maybe-uninitialized, array bounds): not errors here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPYRANDEL_WERROR=OFF \
       -DCMAKE_CXX_COMPILER="$(command -v "$cxx")" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
