@@ -29,8 +29,8 @@ from bench_modular_step import MODELS  # noqa: E402
 from benchutil import moving  # noqa: E402
 from callgrind_classic_step import build_helper, totals  # noqa: E402
 
-ORDER = ([f"step {m}" for m in MODELS] + ["step subclass CReactDim", "CPFRSoot soot on", "CPSRSoot soot on",
-                                          "CConstUVSoot soot on", "CPFROde"]
+ORDER = ([f"step {m}" for m in MODELS] + [f"step subclass {m}" for m in MODELS]
+         + ["CPFRSoot soot on", "CPSRSoot soot on", "CConstUVSoot soot on", "CPFROde"]
          + [f"classic {v}" for v in VARIANTS] + ["classic subclass reactive_dimerization"])
 
 
@@ -104,8 +104,9 @@ def cases():
     # The modular step, once per PAH-growth model, and on subclasses that override nothing.
     for m in MODELS:
         found[f"step {m}"] = lambda m=m: bench_modular_step.step_pair(gas, precursors, m, n)
-    found["step subclass CReactDim"] = lambda: bench_modular_step.step_pair(gas, precursors, "CReactDim", n,
-                                                                            subclasses=True)
+    for m in MODELS:
+        found[f"step subclass {m}"] = lambda m=m: bench_modular_step.step_pair(gas, precursors, m, n,
+                                                                             subclasses=True)
 
     # The modular reactors, soot on.
     found["CPFRSoot soot on"] = lambda: bench_modular_reactor.reactor_pair(gas, precursors, n)[1:]

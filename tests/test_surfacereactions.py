@@ -476,6 +476,21 @@ def test_particle_model_sees_a_python_update_w_scrub(mod, gas):
     assert len(calls) == 1 and calls[0] is model.w_scrub
 
 
+@pytest.mark.parametrize("switch", ["surface_growth_enabled", "oxidation_enabled"])
+def test_particle_model_step_sees_a_python_switch(mod, gas, switch):
+    """A subclass's switch returning False gives the step of the exact class with the wrapper's switch
+    off, bit for bit: the particle model's scrub and source terms follow the override."""
+    Sub = type("Sub", (mod.CFrenklachHACA,), {switch: lambda self: False})
+    gas.TPX = 1800.0, 101325.0, modular.RICH_X
+    sg, sw, model = modular.graph(mod, gas, surf_cls=Sub)
+    by_override = modular.step(sg, model, 1800.0, 101325.0, gas.Y, modular.SOOT)
+    sg, sw, model = modular.graph(mod, gas)
+    setattr(sw, switch, False)
+    by_switch = modular.step(sg, model, 1800.0, 101325.0, gas.Y, modular.SOOT)
+    for a, b in zip(by_override, by_switch):
+        assert a.tobytes() == b.tobytes()
+
+
 def test_pickle_and_deepcopy_keep_the_state(mod, gas):
     sg, sw, m = setup_model(mod, gas)
     m.alpha_model = "constant"

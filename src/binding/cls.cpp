@@ -453,13 +453,6 @@ void setstate(PyObject* self, const ClassSpec& spec, PyObject* state) {
     for (auto& [f, v] : found) f->ref<Opt>(self) = std::move(v);
 }
 
-// The class an instance of `t` is built as: the nearest static type (Python
-// subclasses are heap types; the module's own are static).
-static PyTypeObject* static_base(PyTypeObject* t) {
-    while (t && PyType_HasFeature(t, Py_TPFLAGS_HEAPTYPE)) t = t->tp_base;
-    return t;
-}
-
 // The base's allocator builds only the base's part: an instance of a module
 // class derived from it (or of a Python subclass of one) must come through its
 // own, as CPython's `tp_new` wrapper insists. `t` is a subtype of spec's class.

@@ -199,6 +199,13 @@ struct Route {
 };
 Route route(PyObject* self, ClassSpec& spec, int mid);
 
+// The class an instance of `t` is built as: the nearest static type (Python
+// subclasses are heap types; the module's own are static).
+inline PyTypeObject* static_base(PyTypeObject* t) {
+    while (t && PyType_HasFeature(t, Py_TPFLAGS_HEAPTYPE)) t = t->tp_base;
+    return t;
+}
+
 // True when `self` may have instance attributes that shadow methods.
 inline bool may_shadow(PyObject* self) {
     PyTypeObject* tp = Py_TYPE(self);
@@ -302,32 +309,83 @@ struct Class {
     static PyObject* unpickle_fn(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
         return restore(C::spec(), args, nargs, kwnames);
     }
-    // True when a call of method `mid` on `self` cannot enter C's own body:
-    // a Python override, or a class of the module that redefines it.
-    static bool overridden(const C* self, int mid) {
-        if (Py_TYPE(self) == &C::type) return false;
-        Route r = route_of<C>((PyObject*)self, mid);
-        if (r.by_name) return true;
-        const ClassSpec& own = spec_of<C>();
-        return r.concrete != &own && (size_t)mid < own.bodies.size() && r.concrete->bodies[(size_t)mid] != own.bodies[(size_t)mid];
-    }
 };
 
-// True when `self` (of C or of a static class of the module derived from C)
-// runs C's own bodies for all of `Mids`: then what those bodies read may be
-// read directly. Static types are immutable, so the answer is kept per type.
-template <class C, int... Mids>
-inline bool keeps_own_bodies(const C* self) {
-    static PyTypeObject* seen = nullptr;
-    static bool keeps = false;
-    PyTypeObject* tp = Py_TYPE(self);
-    if (tp == &C::type) return true;
-    if (tp == seen) return keeps;
-    if (PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE)) return false;
-    const bool k = (!Class<C>::overridden(self, Mids) && ...);
-    seen = tp;
-    keeps = k;
-    return k;
+// ------------------------------------------------ may it run C's own bodies
+
+// Which instances of C a shortcut accepts (see own_bodies).
+enum class Kin : unsigned char {
+    // Any instance whose calls of the names enter C's bodies: a class of the
+    // module that keeps them, a Python subclass that overrides none of them
+    // (and no instance attribute shadowing one). With no names: C itself, or
+    // the hot Python subclass of C (overriding none of C's methods, no instance
+    // attributes), known without a lookup; any other instance answers false.
+    any,
+    // C, or a class of the module derived from C that keeps C's bodies of the
+    // names (any of them, with no names); never a Python subclass.
+    statics,
+    // C itself, no subclass at all: for a shortcut that reads in place what a
+    // subclass may change in other ways than by overriding the names (a
+    // property, an attribute set by name, a switch read through a method).
+    exact,
+};
+
+// True when class `concrete` runs C's own bodies of the methods `mids`.
+template <class C, class... Mid>
+[[gnu::always_inline]] inline bool keeps_bodies(const ClassSpec* concrete, Mid... mids) {
+    const ClassSpec& own = spec_of<C>();
+    if (concrete == &own) return true;
+    if (!concrete) return false;
+    const ErasedBody *mine = own.bodies.data(), *theirs = concrete->bodies.data();
+    const size_t n = own.bodies.size();
+    return (((size_t)mids < n && theirs[(size_t)mids] == mine[(size_t)mids]) && ...);
+}
+// True when a call of `mid` on `obj` (not of C's exact type) enters C's own body.
+template <class C>
+inline bool enters_own(PyObject* obj, int mid) {
+    Route r = route_of<C>(obj, mid);
+    return !r.by_name && keeps_bodies<C>(r.concrete, mid);
+}
+
+// "May this object run the module's own bodies?": true when `obj` is an
+// instance of C that `K` accepts and calls of the methods `mids` (ids of C)
+// on it enter C's own C++ bodies, so a plain route may run those bodies, or
+// read what they read, in place. Any other object (a duck-typed stand-in,
+// None) answers false. The one test every plain route and switch shortcut
+// asks; C itself answers with one compare, the module's other static types
+// and the hot Python subclass without a lookup.
+template <class C, Kin K = Kin::any, class... Mid>
+inline bool own_bodies(const void* p, Mid... mids) {
+    static_assert((std::is_convertible_v<Mid, int> && ...), "method ids of C");
+    PyObject* obj = (PyObject*)p;
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (tp == &C::type) [[likely]] return true;
+    if constexpr (K == Kin::exact) {
+        return false;
+    } else {
+        const StaticHit& s = static_hit<C>;
+        if (tp == s.type) {
+            if constexpr (sizeof...(Mid) == 0) return K == Kin::statics;
+            else return keeps_bodies<C>(s.concrete, (int)mids...);
+        }
+        if (PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE)) {
+            if constexpr (K == Kin::statics) {
+                return false;
+            } else {
+                if (const ClassSpec* hot = hot_concrete<C>(obj)) {
+                    if constexpr (sizeof...(Mid) == 0) return hot == &spec_of<C>();
+                    else return keeps_bodies<C>(hot, (int)mids...);
+                }
+                if constexpr (sizeof...(Mid) == 0) return false;
+            }
+        }
+        if (!PyObject_TypeCheck(obj, &C::type)) return false;
+        if constexpr (sizeof...(Mid) == 0) {
+            return K == Kin::statics;  // a static type derived from C is one of the module's
+        } else {
+            return (enters_own<C>(obj, (int)mids) && ...);
+        }
+    }
 }
 
 // What a class declares about itself, by name:
@@ -428,7 +486,7 @@ struct Body<F> {
 // by name, or a Python object, handed over as it is by name and converted as
 // the method converts it (failing under the method's name) for the body.
 // Where the two routes prepare their arguments differently, a caller asks
-// `takes_body` first and then calls `run_with` or `call_by_name`.
+// `own_bodies` first and then calls `run`, `run_with` or `call_by_name`.
 template <auto F>
 struct Dispatch;
 
@@ -480,9 +538,6 @@ struct Dispatch<F> {
         Route r = route_of<C>(obj, mid);
         return r.by_name ? nullptr : r.concrete;
     }
-    // The instance of C whose body a call of method `mid` on `obj` runs, or
-    // null when the call goes by name.
-    static C* takes_body(PyObject* obj, int mid) { return body_of(obj, mid) ? reinterpret_cast<C*>(obj) : nullptr; }
     // The body's route with arguments that `make()` prepares (an Args tuple),
     // failing under the method's name.
     template <class Make>

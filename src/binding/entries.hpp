@@ -94,6 +94,51 @@ struct entry<F, Name, Policy, Mid, As> {
         else return &passes<B>;
     }
 };
+// Calls the entry a table slot holds: `Own`, the class's own entry, straight
+// (and inlinable) while the slot holds it, the slot's entry otherwise (a class
+// of the module that replaced it). The same code runs either way.
+template <auto Own, class Slot, class... A>
+inline auto call_entry(Slot slot, A&&... a) {
+    if (slot == Own) return Own(std::forward<A>(a)...);
+    return slot(std::forward<A>(a)...);
+}
+
+// One function per class of a family (a fused route a class offers beside its
+// table entries), found by the class of the module an instance is built as
+// (for an instance of a Python subclass, its nearest static base). Each
+// class's source adds its own row before start-up, in any number:
+//   const bool added = family_rows().add<CX, &CX::fused>();
+// `accepts`: which of the class's instances the row serves (an own_bodies
+// test); every one without.
+template <class Base, class Sig>
+class ClassRows;
+template <class Base, class R, class... A>
+class ClassRows<Base, R(A...)> {
+public:
+    using Fn = R (*)(Base*, A...);
+    template <class C, auto Member>
+    bool add(bool (*accepts)(const void*) = nullptr) {
+        static_assert(std::is_base_of_v<Base, C>, "a class of the family");
+        rows_.push_back(Row{&C::type, accepts, [](Base* b, A... a) -> R { return (static_cast<C*>(b)->*Member)(a...); }});
+        return true;
+    }
+    // The function of `obj`'s class, or null: no row for its class, or a row that does not serve it.
+    Fn find(const Base* obj) const {
+        const PyTypeObject* built = static_base(Py_TYPE(obj));
+        for (const Row& r : rows_)
+            if (r.type == built) return !r.accepts || r.accepts(obj) ? r.fn : nullptr;
+        return nullptr;
+    }
+
+private:
+    struct Row {
+        const PyTypeObject* type;
+        bool (*accepts)(const void*);
+        Fn fn;
+    };
+    std::vector<Row> rows_;
+};
+
 // An entry reporting under class `As`: entry_as<CDerived, &SharedBodies::f_impl, "f">().
 template <class As, auto F, fstr Name>
 using entry_as = entry<F, Name, OnError::Default, -1, As>;

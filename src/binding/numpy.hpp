@@ -30,6 +30,10 @@ struct NumpyOwn {
 };
 extern NumpyOwn numpy_own;
 void capture_numpy(PyObject* numpy);
+// A Python float or NumPy's own float64 scalar, exactly (no subclass).
+inline bool float_or_np_float64(PyObject* o) {
+    return PyFloat_CheckExact(o) || Py_IS_TYPE(o, (PyTypeObject*)numpy_own.float64);
+}
 
 // ------------------------------------------------------------- arithmetic
 

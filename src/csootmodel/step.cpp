@@ -28,8 +28,7 @@ namespace {
 // bodies of CSootModel (the class's one decision, made at each entry that uses it).
 bool plain_route(M* m) {
     if (m->vtab != &M::vtable) return false;
-    if (Py_TYPE(m) == &M::type) return true;
-    return bind::hot_concrete<M>((PyObject*)m) == &M::spec();
+    return bind::own_bodies<M>(m);
 }
 
 // The method id of a strategy holding a bound method of the model itself; -1 otherwise.

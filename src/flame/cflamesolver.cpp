@@ -195,7 +195,7 @@ struct CFlameSolver::Store {
 };
 
 void CFlameSolver::solves() {
-    const bool by_name = bind::Class<CFlameSolver>::overridden(this, MID_solve_TDMA);
+    const bool by_name = !bind::own_bodies<CFlameSolver>(this, MID_solve_TDMA);
     std::vector<double> lower, diag, upper, d;
     if (!by_name && bind::diagonals(A, lower, diag, upper)) {
         four_solves<NumpyDiv, FpWatch>(

@@ -135,7 +135,7 @@ struct CFlameSolverOpt::Store {
 };
 
 void CFlameSolverOpt::solves() {
-    if (bind::Class<CFlameSolverOpt>::overridden(this, MID_solve_TDMA)) {
+    if (!bind::own_bodies<CFlameSolverOpt>(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
             Ref a = bind::list_of(lower), b = bind::list_of(diag), c = bind::list_of(upper),
                 d = bind::list_of(this->*Fd::B[v]);

@@ -17,8 +17,8 @@ void update_solution(PyObject* model, const double v[4], PyObject* const* objs, 
     using D = bind::Dispatch<&CSootModel::update_solution_impl>;
     constexpr int mid = CSootModel::MID_update_solution;
     Ref hold = Ref::borrow(model);
-    if (CSootModel* m = D::takes_body(model, mid)) {
-        D::run_with(m, mid, [&] {
+    if (bind::own_bodies<CSootModel>(model, mid)) {
+        D::run_with(reinterpret_cast<CSootModel*>(model), mid, [&] {
             if (!scratch) scratch = bind::zeros(4);
             fill4(scratch.get(), v);
             return D::Args{bind::Arg<bind::NDArray>::from(scratch.get(), "solution")};

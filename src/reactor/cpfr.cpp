@@ -38,7 +38,7 @@ void CPFROde::init_impl(PyObject* phase) {
 // ------------------------------------------------------------ soot switch
 
 Ref CPFROde::get_soot_enabled() {
-    if (!Py_IS_TYPE(this, &type)) return bind::getattr((PyObject*)this, n__soot_enabled);
+    if (!bind::own_bodies<CPFROde, bind::Kin::exact>(this)) return bind::getattr((PyObject*)this, n__soot_enabled);
     return _soot_enabled.value((PyObject*)this, "_soot_enabled");
 }
 
@@ -48,12 +48,12 @@ void CPFROde::set_soot_enabled(PyObject* v) {
         Ref g = gas.hold();
         soot_offset = pfr::soot_start(g.get(), Y_offset);
     }
-    if (Py_IS_TYPE(this, &type)) _soot_enabled = hold;
+    if (bind::own_bodies<CPFROde, bind::Kin::exact>(this)) _soot_enabled = hold;
     else bind::setattr((PyObject*)this, n__soot_enabled, v);
 }
 
 bool CPFROde::soot_on() {
-    if (Py_IS_TYPE(this, &type)) {
+    if (bind::own_bodies<CPFROde, bind::Kin::exact>(this)) {
         Ref v = _soot_enabled.value((PyObject*)this, "_soot_enabled");
         return bind::as_bool(v.get());
     }

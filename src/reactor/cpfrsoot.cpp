@@ -29,7 +29,7 @@ void CPFRSootOde::init_impl(PyObject* phase) {
     u = 0.0;
     _enable_fixed_density = false;
     _use_fixed_density = false;
-    if (Py_IS_TYPE(this, &type)) _enable_soot = bind::py(false);
+    if (bind::own_bodies<CPFRSootOde, bind::Kin::exact>(this)) _enable_soot = bind::py(false);
     else bind::setattr((PyObject*)this, n__enable_soot, Py_False);
     _use_temp_time_history = false;
     _use_temp_value = true;
@@ -46,7 +46,7 @@ void CPFRSootOde::init_impl(PyObject* phase) {
 double CPFRSootOde::external_heat_impl(double z, double T_) {
     const double Dh = pfr::D_h(this);
     Ref Nu;
-    if (Py_IS_TYPE(this, &type)) {
+    if (bind::own_bodies<CPFRSootOde, bind::Kin::exact>(this)) {
         Nu = Nu_const_temp.value((PyObject*)this, "Nu_const_temp");
     } else {
         Nu = bind::getattr((PyObject*)this, n_Nu_const_temp);

@@ -103,7 +103,7 @@ Ref result_plain(double h0, double h1, double h2, PyObject* w, PyObject* MW, dou
 
 Ref result_soot(double h0, double h1, double h2, PyObject* w, PyObject* s, PyObject* MW, PyObject* Y,
                 PyObject* m_loss, double rho_u, const double (&tail)[4]) {
-    if (rho_u != 0.0 && (PyFloat_CheckExact(m_loss) || Py_IS_TYPE(m_loss, (PyTypeObject*)bind::numpy_own.float64)) &&
+    if (rho_u != 0.0 && bind::float_or_np_float64(m_loss) &&
         bind::own_hstack()) {
         F64 a(w), c(s), b(MW), y(Y);
         const Py_ssize_t n = a.ok() ? a.size() : -1;

@@ -63,7 +63,7 @@ struct Soot {
     CSootModel* cm;  // set for an exact CSootModel
 
     explicit Soot(PyObject* m)
-        : obj(Ref::borrow(m)), cm(Py_IS_TYPE(m, &CSootModel::type) ? reinterpret_cast<CSootModel*>(m) : nullptr) {}
+        : obj(Ref::borrow(m)), cm(bind::own_bodies<CSootModel, bind::Kin::exact>(m) ? reinterpret_cast<CSootModel*>(m) : nullptr) {}
 
     double volume_fraction();
     void update_gas(PyObject* gas);
@@ -148,7 +148,7 @@ std::string geometry_hint(const C& r, PyObject* type, std::string_view method) {
 extern bind::Name n_deposit_thickness_growth_rate;
 template <class C>
 void set_deposit_rate(C* r, double v) {
-    if (Py_IS_TYPE(r, &C::type)) r->deposit_thickness_growth_rate = bind::py(v);
+    if (bind::own_bodies<C, bind::Kin::exact>(r)) r->deposit_thickness_growth_rate = bind::py(v);
     else bind::setattr((PyObject*)r, n_deposit_thickness_growth_rate, bind::py(v).get());
 }
 

@@ -11,8 +11,8 @@ void set_vars(PyObject* model, const double v[4], Ref& scratch) {
     using M = CMonodisperseSootModel;
     using D = bind::Dispatch<&M::set_vars_impl>;
     Ref hold = Ref::borrow(model);
-    if (M* m = D::takes_body(model, M::MID_set_vars)) {
-        D::run_with(m, M::MID_set_vars, [&] {
+    if (bind::own_bodies<M>(model, M::MID_set_vars)) {
+        D::run_with(reinterpret_cast<M*>(model), M::MID_set_vars, [&] {
             if (!scratch) scratch = bind::zeros(4);
             fill4(scratch.get(), v);
             return D::Args{bind::DoubleBuf(scratch.get(), "vars")};
@@ -28,10 +28,10 @@ void update_gas_wrapper(PyObject* gas, double T, double P, PyObject* X, Py_ssize
                         double mean_MW) {
     using D = bind::Dispatch<&CSootGas::update_impl>;
     Ref hold = Ref::borrow(gas);
-    if (CSootGas* g = D::takes_body(gas, CSootGas::MID_update)) {
+    if (bind::own_bodies<CSootGas>(gas, CSootGas::MID_update)) {
         std::vector<double> x;
         column_values(X, j, x);
-        D::run(g, CSootGas::MID_update, T, P, std::move(x), rho, mu, mean_MW);
+        D::run(reinterpret_cast<CSootGas*>(gas), CSootGas::MID_update, T, P, std::move(x), rho, mu, mean_MW);
         return;
     }
     Ref col = column(X, j);

@@ -138,7 +138,7 @@ struct C::Store {
 // an input array, or a buffer does not fit, each system is solved on its own,
 // in turn, as four calls would do.
 void C::solves() {
-    if (bind::Class<C>::overridden(this, MID_solve_TDMA)) {
+    if (!bind::own_bodies<C>(this, MID_solve_TDMA)) {
         for (int v = 0; v < 4; ++v) {
             Ref a = lower.hold(), b = diag.hold(), c = upper.hold(), d = (this->*Fd::B[v]).hold(),
                 x = (this->*Fd::Vn1[v]).hold();

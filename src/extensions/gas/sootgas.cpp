@@ -237,7 +237,8 @@ void CSootGas::set_species_indices_impl(PyObject* d) { _species_index_dict.set(d
 double CSootGas::C_impl(int i) {
     double x = _X[i];
     // Common case: the cached density is a float and nobody overrides mean_MW.
-    if (Py_TYPE(this) == &type && PyFloat_CheckExact(_rho.get())) return bind::pydiv(x * PyFloat_AS_DOUBLE(_rho.get()), _mean_MW);
+    if (bind::own_bodies<CSootGas, bind::Kin::exact>(this) && PyFloat_CheckExact(_rho.get()))
+        return bind::pydiv(x * PyFloat_AS_DOUBLE(_rho.get()), _mean_MW);
     return C_by_objects(this, x);
 }
 

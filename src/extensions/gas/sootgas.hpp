@@ -129,7 +129,7 @@ struct CSootGas {
         return vtab->species_index(this, name);
     }
     double C_entry(int i) {
-        if (Py_TYPE(this) == &type && (size_t)i < _X.size() && PyFloat_CheckExact(_rho.get()) && _mean_MW != 0.0)
+        if (bind::own_bodies<CSootGas, bind::Kin::exact>(this) && (size_t)i < _X.size() && PyFloat_CheckExact(_rho.get()) && _mean_MW != 0.0)
             return C_plain(i);
         return vtab->C(this, i);
     }

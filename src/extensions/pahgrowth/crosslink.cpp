@@ -248,10 +248,10 @@ void CrossLinkCommon::NCH_inception_step(MergeWeight merge) {
 
 // ------------------------------------------------------------ the plain route
 
-bool CrossLinkCommon::plain_route(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table, bool quadratic,
+bool CrossLinkCommon::plain_route(bool exact, const CPAHGrowthBaseVTable* own_table, bool quadratic,
                                   const MergeRate* merge) {
     Step& d = step;
-    if (!plain_start(this, d, own, own_table)) return false;
+    if (!plain_start(this, d, exact, own_table)) return false;
     if (!d.inception && !d.adsorption) return true;
     const size_t n = d.mass.size();
     if (n == 0 || d.rho == 0.0 || !all_sized(n, c_PAH_radical) ||

@@ -210,7 +210,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
     void NCH_inception_step(MergeWeight merge);
 
     // The two scrub entries of the three classes, and both at once on a plain array
-    // (see pah_plain_w_scrub).
+    // (see pah_plain_scrubs).
     void scrub_inception(bind::DoubleBuf& w);
     void scrub_PAH(bind::DoubleBuf& w);
     bool plain_scrub(const bind::F64Span& w);
@@ -237,7 +237,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
     // species index, a size short of the precursors: no). Fills `step` (with
     // both switches off only them: nothing is left to do); runs no Python
     // code. `merge`: the acetylene rate of a merging class.
-    bool plain_route(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table, bool quadratic, const MergeRate* merge);
+    bool plain_route(bool exact, const CPAHGrowthBaseVTable* own_table, bool quadratic, const MergeRate* merge);
     // The steps of one update in one pass on `step`, bit for bit as the steps
     // give them. False, with only radicals written (which the steps write
     // again the same), where a merge probability's sum is zero.
@@ -267,7 +267,7 @@ constexpr VT crosslink_table() {
 template <class Cls>
 void crosslink_update(Cls& s) {
     const MergeRate merge = s.merge_rate();
-    if (s.plain_route(&Cls::type, &Cls::vtable, Cls::quadratic, Cls::merges ? &merge : nullptr)) {
+    if (s.plain_route(bind::own_bodies<Cls, bind::Kin::exact>(&s), &Cls::vtable, Cls::quadratic, Cls::merges ? &merge : nullptr)) {
         if (!s.step.inception && !s.step.adsorption) return;
         const bool done = s.step.merging ? s.template fused_update<Cls::quadratic, Cls::merges>()
                                          : s.template fused_update<Cls::quadratic, false>();

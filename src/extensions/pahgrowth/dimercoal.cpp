@@ -153,9 +153,9 @@ void DimerCoalCommon::CH_tot_PAH_step() {
 
 // ------------------------------------------------------------ the plain route
 
-bool DimerCoalCommon::plain_common(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
+bool DimerCoalCommon::plain_common(bool exact, const CPAHGrowthBaseVTable* own_table) {
     Step& d = step;
-    if (!plain_start(this, d, own, own_table)) return false;
+    if (!plain_start(this, d, exact, own_table)) return false;
     if (!d.inception && !d.adsorption) return true;
     const size_t n = d.mass.size();
     if (n == 0 || d.rho == 0.0 || !d.plain_C() ||
@@ -335,7 +335,7 @@ void CDimerCoal::update_ab_impl() {
 }
 
 bool CDimerCoal::plain_route() {
-    if (!plain_common(&type, &vtable)) return false;
+    if (!plain_common(bind::own_bodies<CDimerCoal, bind::Kin::exact>(this), &vtable)) return false;
     const Step& d = step;
     if (!d.inception && !d.adsorption) return true;
     PyObject* V = V_agg.get();

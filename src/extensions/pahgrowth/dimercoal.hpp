@@ -127,7 +127,7 @@ struct DimerCoalCommon : CPAHGrowthBase {
     void adsorption_rate_step();
     void CH_tot_PAH_step();
     // The two scrub entries of both classes, and both at once on a plain array (see
-    // pah_plain_w_scrub).
+    // pah_plain_scrubs).
     void scrub_inception(bind::DoubleBuf& w);
     void scrub_PAH(bind::DoubleBuf& w);
     bool plain_scrub(const bind::F64Span& w);
@@ -142,7 +142,7 @@ struct DimerCoalCommon : CPAHGrowthBase {
     // on its own table, its own gas wrapper, the switches its fields, every
     // array and list of the fused pass as long as the precursors, a non-zero
     // density, concentrations the plain quotient (no Python code runs).
-    bool plain_common(PyTypeObject* own, const CPAHGrowthBaseVTable* own_table);
+    bool plain_common(bool exact, const CPAHGrowthBaseVTable* own_table);
     // Dimers, inception and adsorption of the fused pass, after the class wrote
     // w_dimer, a_inception and b_adsorption. False, with only those and dimer
     // concentrations written (the general route writes them again the same),
@@ -158,12 +158,12 @@ struct DimerCoalCommon : CPAHGrowthBase {
 // reads it, at the time of the read.
 template <class Cls>
 bool dimercoal_inception_on(Cls& s) {
-    if (Py_TYPE(&s) == &Cls::type && s.soot_wrapper) return s.soot_wrapper.o->inception_enabled;
+    if (bind::own_bodies<Cls, bind::Kin::exact>(&s) && s.soot_wrapper) return s.soot_wrapper.o->inception_enabled;
     return s.inception_enabled();
 }
 template <class Cls>
 bool dimercoal_adsorption_on(Cls& s) {
-    if (Py_TYPE(&s) == &Cls::type && s.soot_wrapper) return s.soot_wrapper.o->PAH_adsorption_enabled;
+    if (bind::own_bodies<Cls, bind::Kin::exact>(&s) && s.soot_wrapper) return s.soot_wrapper.o->PAH_adsorption_enabled;
     return s.PAH_adsorption_enabled();
 }
 

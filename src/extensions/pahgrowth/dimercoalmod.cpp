@@ -103,7 +103,7 @@ void CDimerCoalMod::update_ab_impl() {
 }
 
 bool CDimerCoalMod::plain_route() {
-    if (!plain_common(&type, &vtable)) return false;
+    if (!plain_common(bind::own_bodies<CDimerCoalMod, bind::Kin::exact>(this), &vtable)) return false;
     const Step& d = step;
     if (!d.inception && !d.adsorption) return true;
     // Only a zero viscosity would raise (in beta_cont_soot_dimer).

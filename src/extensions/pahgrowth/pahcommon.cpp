@@ -11,8 +11,7 @@ using bind::Ref;
 namespace {
 
 bool counts_by_name(CPAHGrowthBase* m) {
-    using B = bind::Class<CPAHGrowthBase>;
-    return B::overridden(m, CPAHGrowthBase::MID_PAH_n_C) || B::overridden(m, CPAHGrowthBase::MID_PAH_n_H);
+    return !bind::own_bodies<CPAHGrowthBase>(m, CPAHGrowthBase::MID_PAH_n_C, CPAHGrowthBase::MID_PAH_n_H);
 }
 
 double item(const Ref& seq, int i) {
@@ -41,13 +40,13 @@ void check_precursor_lists(const CSootWrapper* sw) {
                      sw->PAH_n_C.size(), sw->PAH_n_H.size());
 }
 
-bool StepGeometry::fill(const CPAHGrowthBase* m, PyTypeObject* own) {
+bool StepGeometry::fill(const CPAHGrowthBase* m, bool exact) {
     on = false;
     X_holds_PAHs = false;
-    if (Py_TYPE(m) != own || !m->soot_wrapper) return false;
+    if (!exact || !m->soot_wrapper) return false;
     const CSootWrapper* sw = m->soot_wrapper.o;
     CSootGas* g = sw->gas();
-    if (!g || Py_TYPE(g) != &CSootGas::type || !PyBool_Check(sw->partial_particle_addition.get()) ||
+    if (!g || !bind::own_bodies<CSootGas, bind::Kin::exact>(g) || !PyBool_Check(sw->partial_particle_addition.get()) ||
         !PyFloat_CheckExact(g->_mu.get()) || !PyFloat_CheckExact(g->_lambda_gas.get()) ||
         !PyFloat_CheckExact(g->_rho.get()))
         return false;

@@ -122,7 +122,7 @@ struct StepGeometry {
     // gas's species.
     const CSootWrapper* sw = nullptr;
     CSootGas* gas = nullptr;
-    bool fill(const CPAHGrowthBase* m, PyTypeObject* own);
+    bool fill(const CPAHGrowthBase* m, bool exact);
     // The switch of partial addition, a bool while the step is on.
     bool partial() const { return sw->partial_particle_addition.get() == Py_True; }
     // The wrapper's C without its entry, where the entry is that quotient and
@@ -149,8 +149,8 @@ bool all_sized(size_t n, const V&... v) {
 // table, the step's geometry (see StepGeometry::fill), and the step's switches
 // the soot wrapper's fields. Runs no Python code.
 template <class Step>
-bool plain_start(const CPAHGrowthBase* m, Step& d, PyTypeObject* own, const CPAHGrowthBaseVTable* own_table) {
-    if (m->vtab != own_table || !d.fill(m, own)) return false;
+bool plain_start(const CPAHGrowthBase* m, Step& d, bool exact, const CPAHGrowthBaseVTable* own_table) {
+    if (m->vtab != own_table || !d.fill(m, exact)) return false;
     d.inception = d.sw->inception_enabled;
     d.adsorption = d.sw->PAH_adsorption_enabled;
     return true;

@@ -80,25 +80,9 @@ void pah_growth_update_w_scrub(CPAHGrowthBase* self, bind::DoubleBuf& w_scrub) {
     self->vtab->_update_w_scrub_PAH(self, w_scrub);
 }
 
-namespace {
-
-// Filled before start-up by the classes' sources; room for every model class.
-PlainScrubRow plain_scrubs[8];
-size_t n_plain_scrubs = 0;
-
-}  // namespace
-
-bool add_plain_scrub(PlainScrubRow row) {
-    if (n_plain_scrubs == std::size(plain_scrubs)) return false;  // such a class keeps the general route
-    plain_scrubs[n_plain_scrubs++] = row;
-    return true;
-}
-
-bool pah_plain_w_scrub(CPAHGrowthBase* self, const bind::F64Span& w) {
-    const CPAHGrowthBaseVTable* t = self->vtab;
-    for (size_t i = 0; i < n_plain_scrubs; ++i)
-        if (plain_scrubs[i].table == t) return plain_scrubs[i].scrub(self, w);
-    return false;
+PlainScrubs& pah_plain_scrubs() {
+    static PlainScrubs rows;  // filled before start-up by the classes' sources
+    return rows;
 }
 
 // ------------------------------------------------------------------ helpers
@@ -243,8 +227,7 @@ double CPAHGrowthBase::PAH_mass_impl(int i) {
 double CPAHGrowthBase::PAH_volume_impl(int i) {
     const double m = vtab->PAH_mass(this, i);
     double rho_PAH;
-    if (!bind::Class<CPAHGrowthBase>::overridden(this, MID_PAH_n_C) &&
-        !bind::Class<CPAHGrowthBase>::overridden(this, MID_PAH_n_H)) {
+    if (bind::own_bodies<CPAHGrowthBase>(this, MID_PAH_n_C, MID_PAH_n_H)) {
         Ref w = held_wrapper(soot_wrapper, "PAH_n_C");
         const double c = list_at(as_wrapper(w)->PAH_n_C, i);
         const double h = list_at(as_wrapper(w)->PAH_n_H, i);

@@ -62,26 +62,18 @@ inline double reduced_d_of(Div div, double d_i, double d_j) {
 // scrubbing, on the same array. Never raises.
 void pah_growth_update_w_scrub(CPAHGrowthBase* self, bind::DoubleBuf& w_scrub);
 
-// update_w_scrub on a plain float64 array for a model on the table of one of the
-// module's six classes (Python code can neither replace nor reach into the
-// scrub entries): the same additions in the same order, where every write lands
+// The fused scrubs of the family: update_w_scrub in one call on a plain
+// float64 array (`C::plain_scrub`), for every model of a class that offers
+// one, a Python subclass's included (Python code can neither replace nor reach
+// into the scrub entries): the same additions in the same order, where every write lands
 // inside the array and no index needs code to look up. False otherwise, maybe
 // after some writes: the caller then clears the array and takes the entries.
-bool pah_plain_w_scrub(CPAHGrowthBase* self, const bind::F64Span& w);
-
-// The row of one of those classes in the table pah_plain_w_scrub reads: its
-// internal table and its one-call scrub. Each class's source adds its own,
-// `const bool plain_scrub_added = add_plain_scrub<C>();`.
-struct PlainScrubRow {
-    const CPAHGrowthBaseVTable* table;
-    bool (*scrub)(CPAHGrowthBase*, const bind::F64Span&);
-};
-bool add_plain_scrub(PlainScrubRow row);
+// Each class's source adds its own, `const bool plain_scrub_added = add_plain_scrub<C>();`.
+using PlainScrubs = bind::ClassRows<CPAHGrowthBase, bool(const bind::F64Span&)>;
+PlainScrubs& pah_plain_scrubs();
 template <class C>
 bool add_plain_scrub() {
-    return add_plain_scrub({&C::vtable, [](CPAHGrowthBase* s, const bind::F64Span& w) {
-                                return static_cast<C*>(s)->plain_scrub(w);
-                            }});
+    return pah_plain_scrubs().add<C, &C::plain_scrub>();
 }
 
 //   X(name, "parameter names", docstring, result type, (C++ parameters))

@@ -167,11 +167,11 @@ inline double CReactDim::k_pah_at(double T) {
 // On the exact class with its own table a switch is the wrapper's field (no
 // override can intervene), read when the process starts.
 bool CReactDim::inception_on() {
-    const bool exact = Py_TYPE(this) == &type && vtab == &vtable;
+    const bool exact = bind::own_bodies<CReactDim, bind::Kin::exact>(this) && vtab == &vtable;
     return exact && soot_wrapper ? soot_wrapper.o->inception_enabled : inception_enabled();
 }
 bool CReactDim::adsorption_on() {
-    const bool exact = Py_TYPE(this) == &type && vtab == &vtable;
+    const bool exact = bind::own_bodies<CReactDim, bind::Kin::exact>(this) && vtab == &vtable;
     return exact && soot_wrapper ? soot_wrapper.o->PAH_adsorption_enabled : PAH_adsorption_enabled();
 }
 
@@ -197,7 +197,7 @@ void CReactDim::update_impl() {
 
 bool CReactDim::plain_route() {
     Step& d = step;
-    if (!plain_start(this, d, &type, &vtable)) return false;
+    if (!plain_start(this, d, bind::own_bodies<CReactDim, bind::Kin::exact>(this), &vtable)) return false;
     if (!d.inception && !d.adsorption) return true;
     const size_t n = d.mass.size(), nd = (size_t)std::max(n_dimers, 0);
     if (!d.plain_C()) return false;

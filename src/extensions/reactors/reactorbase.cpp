@@ -111,7 +111,7 @@ namespace rx {
 // ------------------------------------------------------------------ gas
 
 Gas::Gas(const bind::Typed<CSootGas>& field, const char* first_use)
-    : obj(field.hold()), g(field.o), exact(field.o && Py_IS_TYPE(field.o, &CSootGas::type)) {
+    : obj(field.hold()), g(field.o), exact(field.o && bind::own_bodies<CSootGas, bind::Kin::exact>(field.o)) {
     if (!g) none_has_no(first_use);
 }
 
@@ -193,10 +193,9 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from) {
     using D = bind::Dispatch<&M::set_vars_impl>;
     Ref hold = Ref::borrow(model);
     bind::F64Span v;
-    M* m = D::takes_body(model, M::MID_set_vars);
-    if (m && bind::plain_f64(y, true, v) && from >= 0 && from <= v.n) {
+    if (bind::own_bodies<M>(model, M::MID_set_vars) && bind::plain_f64(y, true, v) && from >= 0 && from <= v.n) {
         bind::F64Span tail{v.data + from * v.stride, v.n - from, v.stride};
-        D::run(m, M::MID_set_vars, bind::DoubleBuf(y, tail));
+        D::run(reinterpret_cast<M*>(model), M::MID_set_vars, bind::DoubleBuf(y, tail));
         return;
     }
     Ref t = slice(y, from);

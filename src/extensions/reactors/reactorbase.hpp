@@ -175,7 +175,7 @@ struct Step {
     Step(C* self, PyObject* y_, std::initializer_list<std::pair<const char*, int64_t>> named,
          const bind::Opt* rho_by_name = nullptr)
         : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()), n_eqns(m.n_eqns()),
-          rho_offset(rho_by_name ? member_offset((PyObject*)self, *rho_by_name, Py_IS_TYPE(self, &C::type)) : -1),
+          rho_offset(rho_by_name ? member_offset((PyObject*)self, *rho_by_name, bind::own_bodies<C, bind::Kin::exact>(self)) : -1),
           T_offset(self->T_offset), Y_offset(self->Y_offset), soot_offset(self->soot_offset) {
         check(named, rho_by_name);
     }

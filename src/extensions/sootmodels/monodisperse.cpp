@@ -97,15 +97,12 @@ inline bool float_in(PyObject* o, double& v) {
 CSootGas* plain_gas(const M* s) {
     if (!s->soot_wrapper) return nullptr;
     CSootGas* g = s->soot_wrapper->soot_gas.o;
-    return g && Py_IS_TYPE(g, &CSootGas::type) ? g : nullptr;
+    return g && bind::own_bodies<CSootGas, bind::Kin::exact>(g) ? g : nullptr;
 }
 
 // True when a Python subclass or an instance attribute replaces one of the morphology entries.
 bool morphology_overridden(M* s) {
-    if (Py_IS_TYPE(s, &M::type)) return false;
-    for (int mid : {M::MID_d_p, M::MID_n_p, M::MID_d_m, M::MID_d_g, M::MID_A_tot})
-        if (bind::Class<M>::overridden(s, mid)) return true;
-    return false;
+    return !bind::own_bodies<M>(s, M::MID_d_p, M::MID_n_p, M::MID_d_m, M::MID_d_g, M::MID_A_tot);
 }
 
 // May the morphology and the kernels standing on it take the plain route (one
@@ -370,8 +367,8 @@ namespace {
 
 // The exchange of update_w_scrub in one pass where nothing can run code or fail:
 // the array an exact writeable float64 ndarray, both models on their fused
-// scrubs (the PAH model on one of the module's own tables, the surface model
-// one its family accepts), each with every write inside the array. The same
+// scrubs (each served by a row of its family's, pah_plain_scrubs and
+// surf_plain_scrubs), each with every write inside the array. The same
 // zeros and additions in the same order as the general path; false otherwise,
 // when the general path clears the array again (no code has run since) and
 // makes every write its own way.
@@ -383,8 +380,10 @@ bool plain_w_scrub(M* s) {
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
-    if (!pah || !surf || !surf_has_plain_scrub(surf)) return false;
-    return pah_plain_w_scrub(pah, w) && surf_plain_w_scrub(surf, w);
+    const PlainScrubs::Fn pah_scrub = pah ? pah_plain_scrubs().find(pah) : nullptr;
+    const SurfPlainScrubs::Fn surf_scrub = surf ? surf_plain_scrubs().find(surf) : nullptr;
+    if (!pah_scrub || !surf_scrub) return false;
+    return pah_scrub(pah, w) && surf_scrub(surf, w);
 }
 
 // update_w_scrub the general way: every write through the models' entries.
@@ -458,13 +457,11 @@ struct PlainModels {
 // A model of the module's own classes, or nullptr.
 template <class T>
 T* static_model(PyObject* o) {
-    if (o == Py_None || (Py_TYPE(o)->tp_flags & Py_TPFLAGS_HEAPTYPE) || !PyObject_TypeCheck(o, &T::type))
-        return nullptr;
-    return reinterpret_cast<T*>(o);
+    return bind::own_bodies<T, bind::Kin::statics>(o) ? reinterpret_cast<T*>(o) : nullptr;
 }
 
 bool plain_models(M* s, PlainModels& p) {
-    if (!Py_IS_TYPE(s, &M::type) || !s->soot_wrapper) return false;
+    if (!bind::own_bodies<M, bind::Kin::exact>(s) || !s->soot_wrapper) return false;
     p.w = s->soot_wrapper.o;
     p.pah = static_model<CPAHGrowthBase>(p.w->PAH_growth_model.get());
     p.surf = static_model<CSurfaceReactionsBase>(p.w->surface_reactions_model.get());
@@ -480,11 +477,11 @@ struct Totals {
 bool plain_totals(const PlainModels& p) {
     using P = CPAHGrowthBase;
     using S = CSurfaceReactionsBase;
-    return bind::keeps_own_bodies<P, P::MID_N_agg_inception_total, P::MID_C_tot_inception_total,
-                                  P::MID_H_tot_inception_total, P::MID_C_tot_PAH_total, P::MID_H_tot_PAH_total>(
-               p.pah) &&
-           bind::keeps_own_bodies<S, S::MID_C_tot_growth, S::MID_H_tot_growth, S::MID_C_tot_oxidation,
-                                  S::MID_H_tot_oxidation>(p.surf);
+    constexpr auto K = bind::Kin::statics;
+    return bind::own_bodies<P, K>(p.pah, P::MID_N_agg_inception_total, P::MID_C_tot_inception_total,
+                                  P::MID_H_tot_inception_total, P::MID_C_tot_PAH_total, P::MID_H_tot_PAH_total) &&
+           bind::own_bodies<S, K>(p.surf, S::MID_C_tot_growth, S::MID_H_tot_growth, S::MID_C_tot_oxidation,
+                                  S::MID_H_tot_oxidation);
 }
 
 // The source term of variable v in doubles, in the order of the terms and of their additions.
@@ -566,7 +563,7 @@ Ref source(M* s, int v) {
 
 void CMonodisperseSootModel::fill_source_term_array_impl(bind::DoubleBuf b) {
     // An exact instance cannot override S_*: their sums go straight into the buffer.
-    if (PlainModels p; Py_IS_TYPE(this, &type) && plain_models(this, p) && p.surf) {
+    if (PlainModels p; bind::own_bodies<M, bind::Kin::exact>(this) && plain_models(this, p) && p.surf) {
         double terms[4];
         if (plain_totals(p)) {
             const ByField t{p.pah, p.surf};
@@ -747,7 +744,7 @@ double M::N_agg_coag_k() {
         double mu, lambda;
         CSootGas* g = plain_route(this, key);
         if (g && float_in(g->_mu, mu) && float_in(g->_lambda_gas, lambda) &&
-            !bind::Class<M>::overridden(this, MID_beta_coag_turb)) {
+            bind::own_bodies<M>(this, MID_beta_coag_turb)) {
             OnePass o{this, key, morphology_cached(this, key)};
             o.T_ = g->_T, o.mu_ = mu, o.lambda_ = lambda;
             const double beta = beta_coag_of(o);
@@ -755,7 +752,7 @@ double M::N_agg_coag_k() {
         }
     }
     const double bc = vtab->beta_coag(this);
-    if (!bind::Class<M>::overridden(this, MID_beta_coag_turb)) {
+    if (bind::own_bodies<M>(this, MID_beta_coag_turb)) {
         const double turb = beta_coag_turb_impl();
         return N_agg_coag_at(bc, turb, _N_agg, rho_of(this));
     }
@@ -775,7 +772,7 @@ double M::N_agg_coag_k() {
 // The morphology value unless the constant one is selected; either looked up by name.
 Ref M::diffusion_coefficient_impl() {
     const int mid = diffusion_coeff_method == 1 ? MID_diffus_coeff_const : MID_diffus_coeff_morph;
-    if (bind::Class<M>::overridden(this, mid)) return bind::call_method((PyObject*)this, spec().method_names[mid]);
+    if (!bind::own_bodies<M>(this, mid)) return bind::call_method((PyObject*)this, spec().method_names[mid]);
     return bind::py(mid == MID_diffus_coeff_const ? diffus_coeff_const_impl() : diffus_coeff_morph());
 }
 
@@ -783,7 +780,7 @@ Ref M::diffusion_coefficient_impl() {
 double M::diffus_coeff_morph_impl() {
     Ref g = gas_of(this);
     const double T = G(g)->vtab->T_c(G(g));
-    Ref mu = Py_IS_TYPE(g.get(), &CSootGas::type) ? G(g)->_mu.hold() : bind::getattr(g.get(), n_mu);
+    Ref mu = bind::own_bodies<CSootGas, bind::Kin::exact>(g.get()) ? G(g)->_mu.hold() : bind::getattr(g.get(), n_mu);
     const double dm = vtab->d_m(this);
     const double lambda = G(g)->vtab->lambda_gas_c(G(g));
     if (dm == 0.0 || lambda == 0.0) bind::raise(PyExc_ZeroDivisionError, "float division");
@@ -810,7 +807,7 @@ double M::hydrogen_mass_impl() { return constants.MW_hydrogen_const * _H_tot; }
 // m2/g: A_tot / total mass / 1000, both true divisions of the interpreter.
 Ref M::SSA_impl() {
     const double A = vtab->A_tot(this);
-    if (!bind::Class<M>::overridden(this, MID_total_mass))
+    if (bind::own_bodies<M>(this, MID_total_mass))
         return bind::py(bind::pydiv(A, total_mass_impl()) / 1000.0);
     Ref tm = bind::call_method((PyObject*)this, spec().method_names[MID_total_mass]);
     Ref a = bind::py(A);

@@ -30,7 +30,7 @@ void CSootModelBase::init_impl(PyObject* w) {
 void CSootModelBase::_reset_impl() {
     Ref g = soot_gas();
     Ref arr;
-    if (Py_IS_TYPE(g.get(), &CSootGas::type)) {
+    if (bind::own_bodies<CSootGas, bind::Kin::exact>(g.get())) {
         arr = bind::zeros((Py_ssize_t)reinterpret_cast<CSootGas*>(g.get())->_MWs.size());
     } else {
         Ref n = bind::getattr(g.get(), n_n_species);

@@ -21,14 +21,6 @@ bind::Name n_H("H"), n_OH("OH"), n_H2("H2"), n_H2O("H2O"), n_C2H2("C2H2"), n_O2(
 
 constexpr const char* cls = "CFrenklachHACA";
 
-// A table entry called straight (and inlinable) when the slot holds that very
-// entry, through the slot otherwise: the same code runs either way.
-template <auto Direct, class Slot, class... A>
-inline auto via(Slot slot, A&&... a) {
-    if (slot == Direct) return Direct(std::forward<A>(a)...);
-    return slot(std::forward<A>(a)...);
-}
-
 constexpr auto gas_T = &bind::entry<&CSootGas::T_c_impl, "T_c">::fn<CSootGas>;
 constexpr auto gas_rho = &bind::entry<&CSootGas::rho_c_impl, "rho_c">::fn<CSootGas>;
 
@@ -39,8 +31,8 @@ struct Gas {
     explicit Gas(const CSurfaceReactionsBase* m)
         : w(held_wrapper(m->soot_wrapper, "soot_gas")), g(as_wrapper(w)->held_gas("soot_gas")),
           p(reinterpret_cast<CSootGas*>(g.get())) {}
-    double T() const { return via<gas_T>(p->vtab->T_c, p); }
-    double rho() const { return via<gas_rho>(p->vtab->rho_c, p); }
+    double T() const { return bind::call_entry<gas_T>(p->vtab->T_c, p); }
+    double rho() const { return bind::call_entry<gas_rho>(p->vtab->rho_c, p); }
     int index(PyObject* name) const { return p->species_index_entry(name); }
     double C(int i) const { return p->C_entry(i); }
 };
@@ -202,14 +194,14 @@ struct Checked {
     }
     double k_add(double T) { return m->step_ ? m->step_->at(T).k_add : k_add_at(T); }
     double k_O2(double T) { return m->step_ ? m->step_->at(T).k_O2 : k_O2_at(T); }
-    double alpha_entry() { return via<e_alpha>(m->vtab->alpha, m); }
-    double c0_entry() { return via<e_c_soot_nought>(m->vtab->c_soot_nought, m); }
+    double alpha_entry() { return bind::call_entry<e_alpha>(m->vtab->alpha, m); }
+    double c0_entry() { return bind::call_entry<e_c_soot_nought>(m->vtab->c_soot_nought, m); }
     double alpha() {
         return m->step_ ? m->step_->kept(m->step_->alpha, [&] { return alpha_entry(); }) : alpha_entry();
     }
     double c0() { return m->step_ ? m->step_->kept(m->step_->c0, [&] { return c0_entry(); }) : c0_entry(); }
-    double alpha_empirical() { return via<e_alpha_empirical>(m->vtab->alpha_empirical, m); }
-    double alpha_ctoh_based() { return via<e_alpha_ctoh_based>(m->vtab->alpha_ctoh_based, m); }
+    double alpha_empirical() { return bind::call_entry<e_alpha_empirical>(m->vtab->alpha_empirical, m); }
+    double alpha_ctoh_based() { return bind::call_entry<e_alpha_ctoh_based>(m->vtab->alpha_ctoh_based, m); }
     // Any prefactor object that multiplies with floats, left to right as the interpreter does.
     double python_growth(double k_add, double C2H2) {
         Ref pf = m->HACA_prefactor.hold();
@@ -365,7 +357,7 @@ struct CheckedRoute {
     bool oxidation_on() { return m->oxidation_on(); }
     template <auto Slot, auto Entry, auto>
     void run() {
-        via<Entry>(m->vtab->*Slot, m);
+        bind::call_entry<Entry>(m->vtab->*Slot, m);
     }
 };
 struct PlainRoute : Plain {
@@ -519,18 +511,18 @@ void CFrenklachHACA::update_w_scrub_oxidation_impl(bind::DoubleBuf& w) {
 // The soot wrapper's switches. An exact instance cannot override them, and
 // reading a set wrapper's field can neither fail nor run code.
 bool CFrenklachHACA::growth_on() {
-    if (Py_TYPE(this) == &type && soot_wrapper) return soot_wrapper.o->surface_growth_enabled;
+    if (bind::own_bodies<HACA, bind::Kin::exact>(this) && soot_wrapper) return soot_wrapper.o->surface_growth_enabled;
     return surface_growth_enabled();
 }
 bool CFrenklachHACA::oxidation_on() {
-    if (Py_TYPE(this) == &type && soot_wrapper) return soot_wrapper.o->oxidation_enabled;
+    if (bind::own_bodies<HACA, bind::Kin::exact>(this) && soot_wrapper) return soot_wrapper.o->oxidation_enabled;
     return oxidation_enabled();
 }
 
 CSootGas* CFrenklachHACA::own_plain_gas() const {
-    if (Py_TYPE(this) != &type || vtab != &vtable || !soot_wrapper) return nullptr;
+    if (!bind::own_bodies<HACA, bind::Kin::exact>(this) || vtab != &vtable || !soot_wrapper) return nullptr;
     CSootGas* g = soot_wrapper.o->soot_gas.o;
-    return g && Py_TYPE(g) == &CSootGas::type && g->vtab == &CSootGas::vtable ? g : nullptr;
+    return g && bind::own_bodies<CSootGas, bind::Kin::exact>(g) && g->vtab == &CSootGas::vtable ? g : nullptr;
 }
 
 CSootGas* CFrenklachHACA::plain_route(unsigned needs, int (&ids)[n_sp], bool& all) {
@@ -572,8 +564,11 @@ void CFrenklachHACA::update_impl() {
         ~Scope() { m->step_ = nullptr; }
     } scope{this};
     // No Python code runs between the two uses then: nothing can change the state in between.
-    const bool plain_gas = soot_wrapper && soot_wrapper.o->soot_gas && Py_TYPE(soot_wrapper.o->soot_gas.o) == &CSootGas::type;
-    step_ = Py_TYPE(this) == &type && plain_gas && PyFloat_CheckExact(HACA_prefactor.get()) ? &st : nullptr;
+    const bool plain_gas = soot_wrapper && soot_wrapper.o->soot_gas &&
+                           bind::own_bodies<CSootGas, bind::Kin::exact>(soot_wrapper.o->soot_gas.o);
+    step_ = bind::own_bodies<HACA, bind::Kin::exact>(this) && plain_gas && PyFloat_CheckExact(HACA_prefactor.get())
+                ? &st
+                : nullptr;
     CheckedRoute r{this};
     update_steps(r);
 }
@@ -600,8 +595,8 @@ bool CFrenklachHACA::plain_w_scrub(const bind::F64Span& w) {
 
 void CFrenklachHACA::update_w_scrub_on(bind::DoubleBuf& w_scrub) {
     if (plain_w_scrub(w_scrub.span())) return;
-    if (growth_on()) via<e_w_scrub_growth>(vtab->_update_w_scrub_growth, this, w_scrub);
-    if (oxidation_on()) via<e_w_scrub_oxidation>(vtab->_update_w_scrub_oxidation, this, w_scrub);
+    if (growth_on()) bind::call_entry<e_w_scrub_growth>(vtab->_update_w_scrub_growth, this, w_scrub);
+    if (oxidation_on()) bind::call_entry<e_w_scrub_oxidation>(vtab->_update_w_scrub_oxidation, this, w_scrub);
 }
 
 // ------------------------------------------------------------------ tables
@@ -635,11 +630,10 @@ bind::ClassSpec& CFrenklachHACA::spec() {
 
 // ------------------------------------------------ the particle model's calls
 
-bool surf_has_plain_scrub(const CSurfaceReactionsBase* model) { return Py_TYPE(model) == &CFrenklachHACA::type; }
-
-bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w) {
-    if (!surf_has_plain_scrub(model)) return false;
-    return static_cast<CFrenklachHACA*>(model)->plain_w_scrub(w);
-}
+// The exact class only: its fused scrub reads the switches as the wrapper's
+// fields, where a subclass may override surface_growth_enabled or oxidation_enabled.
+[[maybe_unused]] const bool plain_scrub_added =
+    surf_plain_scrubs().add<CFrenklachHACA, &CFrenklachHACA::plain_w_scrub>(
+        &bind::own_bodies<CFrenklachHACA, bind::Kin::exact>);
 
 }  // namespace pyrandel

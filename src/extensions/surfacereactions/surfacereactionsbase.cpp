@@ -5,6 +5,11 @@
 
 namespace pyrandel {
 
+SurfPlainScrubs& surf_plain_scrubs() {
+    static SurfPlainScrubs rows;  // filled before start-up by the classes' sources
+    return rows;
+}
+
 using bind::Ref;
 
 BIND_TYPE_OBJECT(CSurfaceReactionsBase)

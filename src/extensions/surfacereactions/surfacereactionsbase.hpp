@@ -79,11 +79,12 @@ struct CSurfaceReactionsBase {
     static CSootGas* as_gas(const bind::Ref& g) { return reinterpret_cast<CSootGas*>(g.get()); }
 };
 
-// The particle model's update_w_scrub call on a plain float64 array where the
-// model is an exact CFrenklachHACA whose fused writes apply (nothing can run
-// code or fail); false, before any write, otherwise.
-bool surf_plain_w_scrub(CSurfaceReactionsBase* model, const bind::F64Span& w);
-// Whether the model's class has that fused scrub at all (asked before the PAH model writes).
-bool surf_has_plain_scrub(const CSurfaceReactionsBase* model);
+// The fused scrubs of the family: the particle model's update_w_scrub call in
+// one call on a plain float64 array, for the models a class's row serves (its
+// table, and the instances the row accepts); each writes where nothing can run
+// code or fail, and returns false, before any write, otherwise. Each class's
+// source adds its own row.
+using SurfPlainScrubs = bind::ClassRows<CSurfaceReactionsBase, bool(const bind::F64Span&)>;
+SurfPlainScrubs& surf_plain_scrubs();
 
 }  // namespace pyrandel
