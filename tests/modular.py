@@ -168,6 +168,42 @@ def survives(run_python, script):
     assert proc.stdout.strip().endswith("survived")
 
 
+def sweep_object(obj, values, arg_lists):
+    """Sets every field of `obj` (but the dunders) to each of `values` and calls every method with each
+    of `arg_lists`, the exceptions ignored: only a crash ends it (in a child process, see survives)."""
+    for name in sorted(dir(obj)):
+        if name.startswith("__"):
+            continue
+        try:
+            attr = getattr(obj, name)
+        except Exception:
+            continue
+        if not callable(attr):
+            for v in values:
+                try:
+                    setattr(obj, name, v)
+                except Exception:
+                    pass
+            continue
+        for args in arg_lists:
+            try:
+                attr(*args)
+            except Exception:
+                pass
+
+
+def hostile_sweep(script, cases):
+    """The test that runs the hostile `script` in a child process once for each of `cases`, each one
+    pytest case: the child sees it as CASE and must survive (see survives)."""
+    import pytest
+
+    @pytest.mark.parametrize("case", cases)
+    def test_hostile_use_never_crashes(run_python, case):
+        survives(run_python, f"CASE = {case!r}\n" + script)
+
+    return test_hostile_use_never_crashes
+
+
 def memory_capped(case):
     """The hostile `case` run with the child's address space capped at 1 GiB above what it uses,
     so that an allocation sized by a hostile count fails at once instead of waking the OOM killer."""

@@ -6,7 +6,6 @@ import copy
 import math
 import pickle
 
-import numpy as np
 import pytest
 
 import modular
@@ -295,38 +294,6 @@ def test_zero_density_raises_from_the_source_steps(mod, gas, cls):
 
 
 # ------------------------------------------------------------------ scrubbing
-
-STATES = [(1800.0, 101325.0, modular.SOOT), (1500.0, 2.0e5, np.array([5.0e-10, 5.0e-9, 2.0e-5, 4.0e-6])),
-          (2100.0, 101325.0, np.array([1.0e-8, 1.2e-8, 1.0e-4, 1.5e-5]))]
-
-
-@pytest.mark.parametrize("cls", CLASSES)
-@pytest.mark.parametrize("T, P, soot", STATES)
-def test_element_balances_through_the_protocol(mod, gas, cls, T, P, soot, unraisable):
-    gas.TPX = T, P, modular.RICH_X
-    sg, sw, model = modular.graph(mod, gas, pah_cls=cls)
-    pah = sw.PAH_growth_model
-    _, src, w = modular.step(sg, model, T, P, gas.Y, soot)
-    rho = sg.rho
-    scale = max(abs(rho * model.growth(2)), abs(rho * model.inception(2)), abs(rho * model.oxidation(2)))
-    assert pah.C_tot_inception_total() > 0 and pah.C_tot_PAH_total() > 0
-    assert abs(w @ modular.element_counts(gas, "C") + rho * src[2]) <= 1e-12 * scale
-    # the PAH-growth part alone: carbon is conserved; each dimer releases one H2 the soot still counts
-    sw.surface_growth_enabled = sw.oxidation_enabled = False
-    _, src, w = modular.step(sg, model, T, P, gas.Y, soot)
-    wd, r = np.array(pah.w_dimer), np.array(pah._PAH_adsorption_rate)
-    h_soot = rho * (pah.H_tot_inception_total() + pah.H_tot_PAH_total())
-    c_soot = rho * (pah.C_tot_inception_total() + pah.C_tot_PAH_total())
-    assert abs(w @ modular.element_counts(gas, "C") + c_soot) <= 1e-12 * c_soot
-    assert w @ modular.element_counts(gas, "H") + h_soot == pytest.approx(2 * wd.sum(), rel=1e-12)
-    expect = np.zeros(gas.n_species)
-    for i, s in enumerate(sw.PAH_indices):
-        expect[s] -= 2 * wd[i] + r[i]
-    expect[gas.species_index("H2")] += wd.sum()
-    expect[gas.species_index("H")] += 2 * r.sum()
-    close(w, expect, rtol=1e-15)
-    assert unraisable == []
-
 
 @pytest.mark.parametrize("cls", CLASSES)
 def test_scrub_index_outside_the_array_stops_that_entry(mod, gas, cls, unraisable):

@@ -9,9 +9,6 @@ import modular
 pytest.importorskip("cantera")
 
 SWEEP = modular.SWEEP_START + r'''
-CLASSES = ["CDimerCoal", "CDimerCoalMod", "CCrossLink", "CCrossLinkMod", "CCrossLinkMerge"]
-
-
 class Num:
     """A number that pulls the model's lists away when the model reads it."""
     def __init__(self, owner):
@@ -77,8 +74,8 @@ def evil(base, how):
     return Evil
 
 
-for name, seed in itertools.product(CLASSES, range(7)):
-    Evil = evil(getattr(mod, name), lambda n, seed=seed: (n + seed) % 7)
+for seed in range(7):
+    Evil = evil(getattr(mod, CASE), lambda n, seed=seed: (n + seed) % 7)
     for attempt in range(3):
         try:
             sg, sw, model = modular.graph(mod, gas, pah_cls=Evil)
@@ -128,5 +125,6 @@ print("survived")
 '''
 
 
-def test_hostile_use_never_crashes(run_python):
-    modular.survives(run_python, SWEEP)
+# Each class in a child of its own.
+test_hostile_use_never_crashes = modular.hostile_sweep(
+    SWEEP, ["CDimerCoal", "CDimerCoalMod", "CCrossLink", "CCrossLinkMod", "CCrossLinkMerge"])

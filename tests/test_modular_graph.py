@@ -143,31 +143,11 @@ def fresh():
     model.set_vars(modular.SOOT)
     return sg, sw, model
 
-def sweep(obj):
-    for name in dir(obj):
-        if name.startswith("__"):
-            continue
-        try:
-            attr = getattr(obj, name)
-        except Exception:
-            continue
-        if not callable(attr):
-            for v in VALUES:
-                try:
-                    setattr(obj, name, v)
-                except Exception:
-                    pass
-            continue
-        for args in [()] + [(v,) for v in VALUES] + [(v, v, v) for v in VALUES[:6]]:
-            try:
-                attr(*args)
-            except Exception:
-                pass
-
-for target in ("model", "wrapper"):
+def sweep_target(target):
     for _ in range(2):
         sg, sw, model = fresh()
-        sweep(model if target == "model" else sw)
+        modular.sweep_object(model if target == "model" else sw, VALUES,
+                             [()] + [(v,) for v in VALUES] + [(v, v, v) for v in VALUES[:6]])
         sg, sw, model = fresh()
         for step in ("update", "update_w_scrub", "S_N_agg", "S_C_tot", "S_H_tot", "diffusion_coefficient"):
             try:
@@ -195,7 +175,7 @@ class EvilSurf(mod.CFrenklachHACA):
         self.soot_wrapper.PAH_growth_model = None
         return super().update_w_scrub(w)
 
-for cls_model, cls_surf in ((Evil, "CFrenklachHACA"), ("CMonodisperseSootModel", EvilSurf)):
+def pull_away(cls_model, cls_surf):
     sg, sw, model = modular.graph(mod, gas, model_cls=cls_model, surf_cls=cls_surf)
     sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
     sg.update_transport()
@@ -206,12 +186,17 @@ for cls_model, cls_surf in ((Evil, "CFrenklachHACA"), ("CMonodisperseSootModel",
         except Exception:
             pass
         gc.collect()
+
+if CASE in ("model", "wrapper"):
+    sweep_target(CASE)
+else:
+    pull_away(*{"Evil": (Evil, "CFrenklachHACA"), "EvilSurf": ("CMonodisperseSootModel", EvilSurf)}[CASE])
 print("survived")
 '''
 
-
-def test_hostile_use_never_crashes(run_python):
-    modular.survives(run_python, HOSTILE)
+# Each case in a child of its own: the sweep of the particle model or of the soot wrapper, or a
+# subclass that pulls objects away in the middle of a step.
+test_hostile_use_never_crashes = modular.hostile_sweep(HOSTILE, ["model", "wrapper", "Evil", "EvilSurf"])
 
 
 def test_fast_path_equals_the_path_by_name():

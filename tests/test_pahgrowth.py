@@ -327,6 +327,60 @@ def test_scrubbing_through_the_particle_model_balances_carbon_and_hydrogen(mod, 
         assert unraisable == [] and m.w_chem_dimer[0] > 0
 
 
+# The soot states of the element balances below.
+STATES = [(1800.0, 101325.0, modular.SOOT), (1500.0, 2.0e5, np.array([5.0e-10, 5.0e-9, 2.0e-5, 4.0e-6])),
+          (2100.0, 101325.0, np.array([1.0e-8, 1.2e-8, 1.0e-4, 1.5e-5]))]
+
+
+def crosslink_scrub(gas, sw, pah, r):
+    """Cross-linking: each dimer releases one H2 the soot still counts."""
+    wd = np.array(pah.w_dimer)
+    expect = np.zeros(gas.n_species)
+    for i, s in enumerate(sw.PAH_indices):
+        expect[s] -= 2 * wd[i] + r[i]
+    expect[gas.species_index("H2")] += wd.sum()
+    expect[gas.species_index("H")] += 2 * r.sum()
+    return 2 * wd.sum(), 1e-12, expect
+
+
+def coalescence_scrub(gas, sw, pah, r):
+    """Dimer coalescence: hydrogen is short by two atoms per adsorbed dimer."""
+    expect = np.zeros(gas.n_species)
+    for i, s in enumerate(sw.PAH_indices):
+        expect[s] -= 4 * pah.w_inception[i] + 2 * r[i]
+    expect[gas.species_index("H")] += 2 * r.sum()
+    return -2 * r.sum(), 1e-9, expect
+
+
+# Per class: (the gas's hydrogen beyond the soot's, its tolerance, the scrubbing array) of the PAH-growth part.
+SCRUB = {"CCrossLink": crosslink_scrub, "CCrossLinkMod": crosslink_scrub, "CCrossLinkMerge": crosslink_scrub,
+         "CDimerCoal": coalescence_scrub, "CDimerCoalMod": coalescence_scrub}
+
+
+@pytest.mark.parametrize("cls", list(SCRUB))
+@pytest.mark.parametrize("T, P, soot", STATES)
+def test_element_balances_through_the_protocol(mod, gas, cls, T, P, soot, unraisable):
+    gas.TPX = T, P, modular.RICH_X
+    sg, sw, model = modular.graph(mod, gas, pah_cls=cls)
+    pah = sw.PAH_growth_model
+    _, src, w = modular.step(sg, model, T, P, gas.Y, soot)
+    rho = sg.rho
+    scale = max(abs(rho * model.growth(2)), abs(rho * model.inception(2)), abs(rho * model.oxidation(2)))
+    assert pah.C_tot_inception_total() > 0 and pah.C_tot_PAH_total() > 0
+    assert abs(w @ modular.element_counts(gas, "C") + rho * src[2]) <= 1e-12 * scale
+    # the PAH-growth part alone: carbon is conserved, hydrogen as the class releases it
+    sw.surface_growth_enabled = sw.oxidation_enabled = False
+    _, src, w = modular.step(sg, model, T, P, gas.Y, soot)
+    r = np.array(pah._PAH_adsorption_rate)
+    h_soot = rho * (pah.H_tot_inception_total() + pah.H_tot_PAH_total())
+    c_soot = rho * (pah.C_tot_inception_total() + pah.C_tot_PAH_total())
+    assert abs(w @ modular.element_counts(gas, "C") + c_soot) <= 1e-12 * c_soot
+    h_gas, rel, expect = SCRUB[cls](gas, sw, pah, r)
+    assert w @ modular.element_counts(gas, "H") + h_soot == pytest.approx(h_gas, rel=rel)
+    modular.close(w, expect, rtol=1e-15)
+    assert unraisable == []
+
+
 def test_bare_base_scrubbing_reports_and_leaves_the_array(mod, gas, unraisable):
     gas.TPX = 1800.0, 101325.0, modular.RICH_X
     sg, sw, model = modular.graph(mod, gas)

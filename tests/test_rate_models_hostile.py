@@ -10,49 +10,32 @@ pytest.importorskip("cantera")
 SWEEP = modular.SWEEP_START + r'''
 VALUES = [None, -1, 0, 2 ** 31, 2 ** 70, -2 ** 70, 1e308, float("nan"), "x", [], [1.0] * 3, object(),
           np.zeros(0), np.zeros(2), np.zeros((2, 2)), np.zeros(3, dtype=np.int32)]
-CLASSES = ["CPAHGrowthBase", "CReactDim", "CSurfaceReactionsBase", "CFrenklachHACA"]
+ARGS = [()] + [(v,) for v in VALUES] + [(v,) * 8 for v in VALUES[:5]] + [(v,) * 10 for v in VALUES[:5]]
 
-def instances():
-    yield from (getattr(mod, c)(None) for c in CLASSES)
-    for c in CLASSES:
-        sg, sw, model = modular.graph(mod, gas)
-        sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
-        sg.update_transport()
-        o = getattr(mod, c)(sw)
-        if isinstance(o, mod.CPAHGrowthBase):
-            sw.PAH_growth_model = o
-            if hasattr(o, "create_PAH_dimer"):
-                o.create_PAH_dimer()
-        else:
-            sw.surface_reactions_model = o
-        model.set_vars(modular.SOOT)
-        yield o
-        try:
-            model.update(); model.update_w_scrub()
-        except Exception:
-            pass
+def instances(c):
+    """Class `c` without a soot wrapper, then installed in a graph."""
+    yield getattr(mod, c)(None)
+    sg, sw, model = modular.graph(mod, gas)
+    sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
+    sg.update_transport()
+    o = getattr(mod, c)(sw)
+    if isinstance(o, mod.CPAHGrowthBase):
+        sw.PAH_growth_model = o
+        if hasattr(o, "create_PAH_dimer"):
+            o.create_PAH_dimer()
+    else:
+        sw.surface_reactions_model = o
+    model.set_vars(modular.SOOT)
+    yield o
+    try:
+        model.update(); model.update_w_scrub()
+    except Exception:
+        pass
 
-for obj in instances():
-    for name in sorted(dir(obj)):
-        if name.startswith("__"):
-            continue
-        try:
-            attr = getattr(obj, name)
-        except Exception:
-            continue
-        if not callable(attr):
-            for v in VALUES:
-                try:
-                    setattr(obj, name, v)
-                except Exception:
-                    pass
-            continue
-        for args in [()] + [(v,) for v in VALUES] + [(v,) * 8 for v in VALUES[:5]] + [(v,) * 10 for v in VALUES[:5]]:
-            try:
-                attr(*args)
-            except Exception:
-                pass
-    gc.collect()
+def sweep(c):
+    for obj in instances(c):
+        modular.sweep_object(obj, VALUES, ARGS)
+        gc.collect()
 
 # callbacks that pull things away in the middle of the loops
 class EvilDim(mod.CReactDim):
@@ -83,7 +66,7 @@ class EvilHACA(mod.CFrenklachHACA):
         self.HACA_prefactor = None
         return True
 
-for pah, surf in ((EvilDim, "CFrenklachHACA"), ("CReactDim", EvilHACA), (EvilDim, EvilHACA)):
+def pull_away(pah, surf):
     for _ in range(2):
         sg, sw, model = modular.graph(mod, gas, pah_cls=pah, surf_cls=surf)
         sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
@@ -101,9 +84,18 @@ for pah, surf in ((EvilDim, "CFrenklachHACA"), ("CReactDim", EvilHACA), (EvilDim
                 except Exception:
                     pass
         gc.collect()
+
+PULLS = {"EvilDim/CFrenklachHACA": (EvilDim, "CFrenklachHACA"), "CReactDim/EvilHACA": ("CReactDim", EvilHACA),
+         "EvilDim/EvilHACA": (EvilDim, EvilHACA)}
+if CASE in PULLS:
+    pull_away(*PULLS[CASE])
+else:
+    sweep(CASE)
 print("survived")
 '''
 
 
-def test_hostile_use_never_crashes(run_python):
-    modular.survives(run_python, SWEEP)
+# Each case in a child of its own: the sweep of one class, or subclasses that pull things away mid-step.
+test_hostile_use_never_crashes = modular.hostile_sweep(SWEEP, [
+    "CPAHGrowthBase", "CReactDim", "CSurfaceReactionsBase", "CFrenklachHACA",
+    "EvilDim/CFrenklachHACA", "CReactDim/EvilHACA", "EvilDim/EvilHACA"])

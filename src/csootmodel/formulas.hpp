@@ -352,10 +352,7 @@ template <class A>
 double k_f3_of(A&& a, int i) {
     const CSootModel& m = a.m;
     double mu = a.reduced_m(i, i);
-    double v = std::pow(fdiv(8 * m.Pi * m.kB * m.T, mu), 0.5);
-    double f = m.cross_k_f3_prefactor * 2.2;
-    double d = a.d_PAH(i);
-    return v * f * m.Av * std::pow(2 * d, 2.0);
+    return phys::pair_collision(fdiv, m.T, mu, m.cross_k_f3_prefactor, [&] { return a.d_PAH(i); }, m.Pi, m.kB, m.Av);
 }
 template <class A>
 double k_f4_of(A&& a, int i) {
@@ -417,7 +414,7 @@ double dH_each_crosslinking_of(A&& a, size_t i) { return adsorbed_crosslinking_o
 
 // Diameter of a sphere of soot density and mass `mass`.
 inline double soot_sphere_diameter(const CSootModel& m, double mass) {
-    return phys::sphere_diameter(fdiv, mass, m.Pi * m.rho_soot, 0.33333333334);
+    return phys::sphere_diameter_of_mass(fdiv, mass, m.Pi * m.rho_soot, 0.33333333334);
 }
 
 // Dimerisation rate of precursor i (gas species j) with its own kind.

@@ -85,7 +85,7 @@ NpFloat run_term(M* m, TermBody body) {
 
 // What the pass computes once per step: the morphology, the temperature terms
 // and the totals it stores at the end.
-struct Step {
+struct StepTerms {
     double V_tot = 0, V_p = 0, d_p = 0, n_p = 0, d_m = 0, d_g = 0, A_p = 0, A_tot = 0;
     double V_Ag = 0, m_Ag = 0, inv_m_Ag = 0, inv_V_Ag = 0;
     double diff = 0, cs_soot = 0, k_REAC = 0, k_PAH = 0;  // soot-PAH kernels, dimers
@@ -108,7 +108,7 @@ struct Plain {
     bind::Items& mw;
     csm::StepScratch& s;
     bind::Items* rop = nullptr;  // p_ROP, for the variants that write dimer rates
-    Step st;
+    StepTerms st;
     int kf_i = -1, kf_j = -1;
     double kf = 0;
 

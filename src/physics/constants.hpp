@@ -20,7 +20,9 @@ struct Constants {
     static constexpr double P_atm_const = 101325.0;                 // Pa
     static constexpr double k_th_const = 0.538;                     // thermophoretic coefficient, free-molecular regime
     static constexpr double ln10_const = 2.302585092994046;
-    static constexpr double one_sixth_const = 0.1666666666666667;   // a little above 1/6, as the rate formulas were fitted with
+    // 0.1666666666666667, two units in the last place above the double nearest 1/6: the exponent of the sixth
+    // roots in the dimer coalescence rates, which (and the golden outputs with them) move with its last bit.
+    static constexpr double one_sixth_const = 0.1666666666666667;
     static constexpr double two_thirds_const = 0.6666666666666667;
     static constexpr double one_third_const = 0.3333333333333334;   // a little above 1/3
     static constexpr double one_third_nearest_const = 0.3333333333333333;  // the double nearest 1/3 (the classic model's)

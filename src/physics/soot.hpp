@@ -13,7 +13,11 @@ namespace pyrandel::phys {
 inline double plain_div(double a, double b) { return a / b; }
 inline double exp_of(double x) { return std::exp(x); }
 inline double sqrt_of(double x) { return std::sqrt(x); }
-// The root as a power: not always sqrt's last bit, so a formula fitted with it keeps it.
+// The square root as std::pow(x, 0.5). It is not sqrt: pow may differ in the
+// last bit (glibc's does on about one random positive double in 750) and gives
+// +0 at -0 and +inf at -inf where sqrt gives -0 and NaN; the formulas written
+// with the power keep it, so that their results (the golden outputs) keep
+// every bit.
 inline double pow_root(double x) { return std::pow(x, 0.5); }
 // Python's max(min(x, 1.0), 0.0): NaN passes.
 inline double unit_clip(double x) {
@@ -37,6 +41,13 @@ template <class Div>
 double sphere_diameter(Div div, double V, double pi = constants.Pi_const, double third = constants.one_third_const) {
     return std::pow(div(6.0 * V, pi), third);
 }
+// Diameter of a sphere of mass m, m: the sphere of volume m/rho, 6·m/(π·rho)
+// with the density-weighted pi_rho = π·rho formed (and rounded) once by the
+// caller in the volume's divisor.
+template <class Div>
+double sphere_diameter_of_mass(Div div, double m, double pi_rho, double third = constants.one_third_const) {
+    return sphere_diameter(div, m, pi_rho, third);
+}
 
 // ------------------------------------------------------------ collision kernels
 
@@ -54,6 +65,16 @@ double beta_fm(Root root, double T, double d, double d_g, double inv_m) {
 // Free-molecular kernel of two equal spheres (diameter d, mass m), m3/s.
 inline double beta_equal_spheres(double T, double d, double m) {
     return 2.2 * std::pow(d, 2.0) * std::sqrt(8.0 * constants.Pi_const * constants.kB_const * T / m);
+}
+// Collision rate coefficient of two molecules of one precursor, m3/(mol s):
+// reduced mass mu, enhancement factor 2.2 scaled by `prefactor`; the diameter
+// d() read after the division, as a checked route may raise in either.
+template <class Div, class D>
+double pair_collision(Div div, double T, double mu, double prefactor, D d, double pi = constants.Pi_const,
+                      double kB = constants.kB_const, double Av = constants.Av_const) {
+    const double v = std::pow(div(8.0 * pi * kB * T, mu), 0.5);
+    const double f = prefactor * 2.2;
+    return v * f * Av * std::pow(2.0 * d(), 2.0);
 }
 // Continuum kernel a·(C_S(d)/d + agg)·(d + d_g): a = 2·kB·T/(3·mu), agg the
 // aggregate's term C_S(d_m)/d_g.

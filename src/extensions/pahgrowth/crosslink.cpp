@@ -250,49 +250,49 @@ void CrossLinkCommon::NCH_inception_step(MergeWeight merge) {
 
 bool CrossLinkCommon::plain_route(bool exact, const CPAHGrowthBaseVTable* own_table, bool quadratic,
                                   const MergeRate* merge) {
-    Step& d = step;
-    if (!plain_start(this, d, exact, own_table)) return false;
-    if (!d.inception && !d.adsorption) return true;
-    const size_t n = d.mass.size();
-    if (n == 0 || d.rho == 0.0 || !all_sized(n, c_PAH_radical) ||
-        !process_arrays_sized(*this, n, d.inception, d.adsorption, w_dimer))
+    if (!plain_start(this, fused, exact, own_table)) return false;
+    if (!fused.inception && !fused.adsorption) return true;
+    const size_t n = fused.mass.size();
+    if (n == 0 || fused.rho == 0.0 || !all_sized(n, c_PAH_radical) ||
+        !process_arrays_sized(*this, n, fused.inception, fused.adsorption, w_dimer))
         return false;
-    const double T = d.T;
+    const double T = fused.T;
     if (constants.R_const * T == 0.0) return false;
-    if (!d.plain_C() || !h_ids.find(d.gas, {n_H2, n_H}) || !d.in_X(h_ids[0]) || !d.in_X(h_ids[1])) return false;
-    d.merging = merge && d.inception;
-    if (d.merging && (!c2h2_id.find(d.gas, {merge->C2H2}) || !d.in_X(c2h2_id[0]))) return false;
-    d.t = phys::radical_T(phys::plain_div, T, k_r1_prefactor, k_f2_prefactor);
-    if (d.k_f3.size() != n) d.k_f3.resize(n);
-    if (d.k_f_soot.size() != n) d.k_f_soot.resize(n);
-    if (d.merging && d.dimer.size() != n) d.dimer.resize(n);
+    if (!fused.plain_C() || !h_ids.find(fused.gas, {n_H2, n_H}) || !fused.in_X(h_ids[0]) || !fused.in_X(h_ids[1]))
+        return false;
+    fused.merging = merge && fused.inception;
+    if (fused.merging && (!c2h2_id.find(fused.gas, {merge->C2H2}) || !fused.in_X(c2h2_id[0]))) return false;
+    fused.t = phys::radical_T(phys::plain_div, T, k_r1_prefactor, k_f2_prefactor);
+    if (fused.k_f3.size() != n) fused.k_f3.resize(n);
+    if (fused.k_f_soot.size() != n) fused.k_f_soot.resize(n);
+    if (fused.merging && fused.dimer.size() != n) fused.dimer.resize(n);
     // The collision coefficients as the entries give them; a value that would
     // raise leaves the plain route.
     try {
-        const double lam = d.lam;
-        const CSootWrapper* sw = d.sw;
-        const double a = phys::cont_diffusion(fdiv, T, d.mu);
+        const double lam = fused.lam;
+        const CSootWrapper* sw = fused.sw;
+        const double a = phys::cont_diffusion(fdiv, T, fused.mu);
         const double agg = fdiv(phys::slip_correction(fdiv, [sw](double y) { return slip_exp(sw, y); }, lam, d_m), d_g);
         const double inv_agg = fdiv(1.0, m_agg);
         for (size_t i = 0; i < n; ++i) {
-            const double m = d.mass[i], d_i = d.diam[i];
-            d.k_f3[i] = xlink::k_f3_of(T, phys::reduced(m, m), d_i, k_f3_prefactor);
-            if (quadratic && 2.0 * d.k_f3[i] == 0.0) return false;
+            const double m = fused.mass[i], d_i = fused.diam[i];
+            fused.k_f3[i] = xlink::k_f3_of(T, phys::reduced(m, m), d_i, k_f3_prefactor);
+            if (quadratic && 2.0 * fused.k_f3[i] == 0.0) return false;
             const double fm = phys::beta_fm(phys::pow_root, T, d_i, d_g, fdiv(1.0, m) + inv_agg);
             const double C_S = phys::slip_correction(fdiv, phys::exp_of, lam, d_i);
             const double cont = phys::beta_cont(fdiv, a, C_S, d_i, agg, d_g);
-            d.k_f_soot[i] = phys::harmonic_blend(fdiv, constants.Av_const, fm, cont);
-            if (d.merging) d.dimer[i] = xlink::dimer_geometry<xlink::PlainDiv>(d_i, m);
+            fused.k_f_soot[i] = phys::harmonic_blend(fdiv, constants.Av_const, fm, cont);
+            if (fused.merging) fused.dimer[i] = xlink::dimer_geometry<xlink::PlainDiv>(d_i, m);
         }
     } catch (bind::Error&) {
         PyErr_Clear();
         return false;
     }
-    d.C_H2 = d.C_of(h_ids[0]);
-    d.C_H = d.C_of(h_ids[1]);
-    if (d.merging) {
-        d.merge_r = xlink::k_PAH_C2H2_of<xlink::PlainDiv>(T, merge->n, merge->A, merge->E) *
-                    pymax(d.C_of(c2h2_id[0]), 0.0);
+    fused.C_H2 = fused.C_of(h_ids[0]);
+    fused.C_H = fused.C_of(h_ids[1]);
+    if (fused.merging) {
+        fused.merge_r = xlink::k_PAH_C2H2_of<xlink::PlainDiv>(T, merge->n, merge->A, merge->E) *
+                        pymax(fused.C_of(c2h2_id[0]), 0.0);
         if (merge_P.size() != n) merge_P.resize(n);
     }
     return true;
@@ -300,14 +300,14 @@ bool CrossLinkCommon::plain_route(bool exact, const CPAHGrowthBaseVTable* own_ta
 
 template <bool quadratic, bool merge>
 bool CrossLinkCommon::fused_update() {
-    const Step& d = step;
-    const size_t n = d.mass.size();
-    const CSootWrapper* sw = d.sw;
+    const size_t n = fused.mass.size();
+    const CSootWrapper* sw = fused.sw;
     const double *n_C = sw->PAH_n_C.data(), *n_H = sw->PAH_n_H.data();
     double* c_out = c_PAH_radical.data();
-    const Plain a{d.gas,          sw->PAH_indices.data(), n_C, c_out, d.k_f3.data(), d.k_f_soot.data(), k_f1_prefactor,
-                  k_f4_prefactor, c_soot_agg, d.t,          d.T,    d.C_H2, d.C_H};
-    const double merge_r = d.merge_r;
+    const Plain a{fused.gas,      sw->PAH_indices.data(), n_C,     c_out,      fused.k_f3.data(), fused.k_f_soot.data(),
+                  k_f1_prefactor, k_f4_prefactor,         c_soot_agg, fused.t,  fused.T,           fused.C_H2,
+                  fused.C_H};
+    const double merge_r = fused.merge_r;
 
     // Radicals, and where dimers merge their share.
     double* P_out = merge_P.data();
@@ -316,17 +316,17 @@ bool CrossLinkCommon::fused_update() {
         c_out[i] = c;
         if constexpr (merge) {
             double p;
-            const double sum =
-                xlink::merge_sum(merge_r, xlink::beta_fm_dimer_of(d.dimer[i], a.T_), c, a.k_f_soot_[i], a.c_agg(), p);
+            const double sum = xlink::merge_sum(merge_r, xlink::beta_fm_dimer_of(fused.dimer[i], a.T_), c,
+                                                a.k_f_soot_[i], a.c_agg(), p);
             if (sum == 0.0) return false;
             P_out[i] = xlink::merge_share<xlink::PlainDiv>(p, sum);
         }
     }
 
     // Dimers and what they bring.
-    const double rho = d.rho;
-    if (d.inception) {
-        const bool partial = d.partial();
+    const double rho = fused.rho;
+    if (fused.inception) {
+        const bool partial = fused.partial();
         double *wd = w_dimer.data(), *C_each = _C_tot_inception_each.data(), *H_each = _H_tot_inception_each.data();
         double* N_each = _N_agg_inception_each.data();
         InceptionTotals tot;
@@ -345,7 +345,7 @@ bool CrossLinkCommon::fused_update() {
     }
 
     // Adsorption and the carbon and hydrogen it brings.
-    if (d.adsorption) {
+    if (fused.adsorption) {
         double *rate = _PAH_adsorption_rate.data(), *C_each = _C_tot_PAH_each.data(), *H_each = _H_tot_PAH_each.data();
         AdsorbedCH tot;
         for (size_t i = 0; i < n; ++i) {

@@ -73,10 +73,9 @@ using bind::PlainDiv;
 
 
 // Collision rate coefficient of two molecules of precursor i (reduced mass
-// m_red, diameter d_i), enhancement factor 2.2.
+// m_red), its diameter d_i read before.
 inline double k_f3_of(double T, double m_red, double d_i, double prefactor) {
-    return std::pow(bind::fdiv(8.0 * constants.Pi_const * constants.kB_const * T, m_red), 0.5) * (2.2 * prefactor) * constants.Av_const *
-           std::pow(2.0 * d_i, 2.0);
+    return phys::pair_collision(bind::fdiv, T, m_red, prefactor, [d_i] { return d_i; });
 }
 
 // The radical's collision with soot (the kernels of phys, the root of the
@@ -216,7 +215,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
     bool plain_scrub(const bind::F64Span& w);
 
     // The values of one update on the plain route, filled once by plain_route.
-    struct Step : StepGeometry {
+    struct Fused : StepGeometry {
         bool inception = false, adsorption = false, merging = false;
         phys::RadicalT t{};
         std::vector<double> k_f3, k_f_soot;
@@ -225,7 +224,7 @@ struct CrossLinkCommon : CPAHGrowthBase {
         double merge_r = 0.0;
         std::vector<xlink::DimerGeometry> dimer;
     };
-    Step step;
+    Fused fused;
     std::vector<double> merge_P;  // the merge probabilities of a step (CCrossLinkMerge)
     // H2 and H as the gas wrapper's index cache gives them, kept while its species dictionary is unchanged.
     SpeciesIds<2> h_ids;
@@ -234,11 +233,11 @@ struct CrossLinkCommon : CPAHGrowthBase {
     // The exact class on its own table, its own gas wrapper, and every value
     // the fused loop reads computable without an error or a call that could
     // run code (a zero R·T, a zero 2·k_f3 of the quadratic root, an uncached
-    // species index, a size short of the precursors: no). Fills `step` (with
+    // species index, a size short of the precursors: no). Fills `fused` (with
     // both switches off only them: nothing is left to do); runs no Python
     // code. `merge`: the acetylene rate of a merging class.
     bool plain_route(bool exact, const CPAHGrowthBaseVTable* own_table, bool quadratic, const MergeRate* merge);
-    // The steps of one update in one pass on `step`, bit for bit as the steps
+    // The steps of one update in one pass on `fused`, bit for bit as the steps
     // give them. False, with only radicals written (which the steps write
     // again the same), where a merge probability's sum is zero.
     template <bool quadratic, bool merge>
@@ -268,9 +267,9 @@ template <class Cls>
 void crosslink_update(Cls& s) {
     const MergeRate merge = s.merge_rate();
     if (s.plain_route(bind::own_bodies<Cls, bind::Kin::exact>(&s), &Cls::vtable, Cls::quadratic, Cls::merges ? &merge : nullptr)) {
-        if (!s.step.inception && !s.step.adsorption) return;
-        const bool done = s.step.merging ? s.template fused_update<Cls::quadratic, Cls::merges>()
-                                         : s.template fused_update<Cls::quadratic, false>();
+        if (!s.fused.inception && !s.fused.adsorption) return;
+        const bool done = s.fused.merging ? s.template fused_update<Cls::quadratic, Cls::merges>()
+                                          : s.template fused_update<Cls::quadratic, false>();
         if (done) return;
     }
     if (!s.inception_enabled() && !s.PAH_adsorption_enabled()) return;

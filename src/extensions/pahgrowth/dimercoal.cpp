@@ -154,23 +154,21 @@ void DimerCoalCommon::CH_tot_PAH_step() {
 // ------------------------------------------------------------ the plain route
 
 bool DimerCoalCommon::plain_common(bool exact, const CPAHGrowthBaseVTable* own_table) {
-    Step& d = step;
-    if (!plain_start(this, d, exact, own_table)) return false;
-    if (!d.inception && !d.adsorption) return true;
-    const size_t n = d.mass.size();
-    if (n == 0 || d.rho == 0.0 || !d.plain_C() ||
+    if (!plain_start(this, fused, exact, own_table)) return false;
+    if (!fused.inception && !fused.adsorption) return true;
+    const size_t n = fused.mass.size();
+    if (n == 0 || fused.rho == 0.0 || !fused.plain_C() ||
         !all_sized(n, stick_eff, w_dimer, a_inception, b_adsorption, c_dimer) ||
-        !process_arrays_sized(*this, n, d.inception, d.adsorption, w_inception))
+        !process_arrays_sized(*this, n, fused.inception, fused.adsorption, w_inception))
         return false;
     // reduced_d(i, i) divides by 2·d_i with a zero test
-    for (const double x : d.diam)
+    for (const double x : fused.diam)
         if (x + x == 0.0) return false;
     return true;
 }
 
 bool DimerCoalCommon::fused_tail() {
-    const Step& d = step;
-    const size_t n = d.mass.size();
+    const size_t n = fused.mass.size();
     const double *A = a_inception.data(), *B = b_adsorption.data(), *W = w_dimer.data();
     double* c = c_dimer.data();
     for (size_t i = 0; i < n; ++i) {
@@ -184,10 +182,10 @@ bool DimerCoalCommon::fused_tail() {
         if (zero) return false;
         c[i] = ci;
     }
-    const double rho = d.rho;
-    const double *nC = d.sw->PAH_n_C.data(), *nH = d.sw->PAH_n_H.data();
-    if (d.inception) {
-        const bool partial = d.partial();
+    const double rho = fused.rho;
+    const double *nC = fused.sw->PAH_n_C.data(), *nH = fused.sw->PAH_n_H.data();
+    if (fused.inception) {
+        const bool partial = fused.partial();
         double *wi = w_inception.data(), *C_each = _C_tot_inception_each.data(), *H_each = _H_tot_inception_each.data();
         double* N_each = _N_agg_inception_each.data();
         double N_tot = 0.0, C_tot = 0.0, H_tot = 0.0;
@@ -208,7 +206,7 @@ bool DimerCoalCommon::fused_tail() {
         _C_tot_inception_total = C_tot;
         _H_tot_inception_total = H_tot;
     }
-    if (d.adsorption) {
+    if (fused.adsorption) {
         double *rate = _PAH_adsorption_rate.data(), *C_each = _C_tot_PAH_each.data(), *H_each = _H_tot_PAH_each.data();
         double C_tot = 0.0, H_tot = 0.0;
         for (size_t i = 0; i < n; ++i) {
@@ -297,13 +295,13 @@ struct CoalChecked {
     double stick(size_t i) const { return at(s->stick_eff, (int)i); }
 };
 struct CoalPlain {
-    const DimerCoalCommon::Step& d;
+    const DimerCoalCommon::Fused& fused;
     const int* idx;
     const double* stick_;
     static double div(double a, double b) { return a / b; }
-    double mass(size_t i) const { return d.mass[i]; }
-    double diam(size_t i) const { return d.diam[i]; }
-    double C(size_t i) const { return d.C_of(idx[i]); }
+    double mass(size_t i) const { return fused.mass[i]; }
+    double diam(size_t i) const { return fused.diam[i]; }
+    double C(size_t i) const { return fused.C_of(idx[i]); }
     double stick(size_t i) const { return stick_[i]; }
 };
 
@@ -336,29 +334,27 @@ void CDimerCoal::update_ab_impl() {
 
 bool CDimerCoal::plain_route() {
     if (!plain_common(bind::own_bodies<CDimerCoal, bind::Kin::exact>(this), &vtable)) return false;
-    const Step& d = step;
-    if (!d.inception && !d.adsorption) return true;
+    if (!fused.inception && !fused.adsorption) return true;
     PyObject* V = V_agg.get();
     if (!PyFloat_CheckExact(V) || PyFloat_AS_DOUBLE(V) == 0.0) return false;
     inv_V = 1.0 / PyFloat_AS_DOUBLE(V);
-    const size_t n = d.mass.size();
+    const size_t n = fused.mass.size();
     if (volumes.size() != n) volumes.assign(n, {});
     for (size_t i = 0; i < n; ++i) {
-        const double m = d.mass[i];
+        const double m = fused.mass[i];
         if (m == 0.0) return false;
         const dimer::DimerVolume& v = volumes[i].of(m, [m] { return dimer::dimer_volume(m); });
         if (v.v_d == 0.0 || 1.0 / v.v_d + inv_V < 0.0) return false;
     }
-    coal_t = dimer::coal_T(d.T);
+    coal_t = dimer::coal_T(fused.T);
     return true;
 }
 
 bool CDimerCoal::fused_update() {
-    const Step& d = step;
-    const size_t n = d.mass.size();
-    const CoalPlain a{d, d.sw->PAH_indices.data(), stick_eff.data()};
+    const size_t n = fused.mass.size();
+    const CoalPlain a{fused, fused.sw->PAH_indices.data(), stick_eff.data()};
     double *w_out = w_dimer.data(), *a_out = a_inception.data(), *b_out = b_adsorption.data();
-    for (size_t i = 0; i < n; ++i) w_out[i] = dimer::coal_w_dimer_of(a, i, d.T);
+    for (size_t i = 0; i < n; ++i) w_out[i] = dimer::coal_w_dimer_of(a, i, fused.T);
     for (size_t i = 0; i < n; ++i) {
         const dimer::DimerVolume& v = volumes[i].value();
         a_out[i] = dimer::coal_a_of(inception_prefactor, coal_t, v);

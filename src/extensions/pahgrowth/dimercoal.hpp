@@ -86,7 +86,7 @@ inline DimerVolume dimer_volume(double m) {
     const double rho_s = constants.rho_soot_const;
     const double m_d = 2.0 * m;
     const double v_d = m_d / rho_s;
-    const double d_d = phys::sphere_diameter(dimer::plain_div, m_d, rho_s * constants.Pi_const);
+    const double d_d = phys::sphere_diameter_of_mass(dimer::plain_div, m_d, rho_s * constants.Pi_const);
     return DimerVolume{v_d, d_d, std::pow(v_d, constants.one_sixth_const)};
 }
 inline double coal_a_of(double prefactor, const CoalT& t, const DimerVolume& v) { return prefactor * t.A * v.v_d_s; }
@@ -133,10 +133,10 @@ struct DimerCoalCommon : CPAHGrowthBase {
     bool plain_scrub(const bind::F64Span& w);
 
     // The values of one update on the plain route.
-    struct Step : StepGeometry {
+    struct Fused : StepGeometry {
         bool inception = false, adsorption = false;
     };
-    Step step;
+    Fused fused;
     SpeciesIds<1> h_id;  // H of the plain scrub, as the gas wrapper's index cache gives it
     // The part of the plain-route decision both classes share: the exact class
     // on its own table, its own gas wrapper, the switches its fields, every
@@ -170,7 +170,7 @@ bool dimercoal_adsorption_on(Cls& s) {
 template <class Cls>
 void dimercoal_update(Cls& s) {
     if (s.plain_route()) {
-        if (!s.step.inception && !s.step.adsorption) return;
+        if (!s.fused.inception && !s.fused.adsorption) return;
         if (s.fused_update()) return;
     }
     if (!dimercoal_inception_on(s) && !dimercoal_adsorption_on(s)) return;
@@ -207,9 +207,9 @@ struct CDimerCoal : DimerCoalCommon {
 
     // The one decision of the class: may this update take the plain route?
     // plain_common, no zero mass, a float non-zero V_agg and a real volume
-    // root for every precursor. Fills `step` and the terms below.
+    // root for every precursor. Fills `fused` and the terms below.
     bool plain_route();
-    // The steps of one update in one pass on `step`, bit for bit as the
+    // The steps of one update in one pass on `fused`, bit for bit as the
     // entries and the steps by name give them (see fused_tail).
     bool fused_update();
     dimer::CoalT coal_t{};

@@ -104,30 +104,29 @@ void CDimerCoalMod::update_ab_impl() {
 
 bool CDimerCoalMod::plain_route() {
     if (!plain_common(bind::own_bodies<CDimerCoalMod, bind::Kin::exact>(this), &vtable)) return false;
-    const Step& d = step;
-    if (!d.inception && !d.adsorption) return true;
+    if (!fused.inception && !fused.adsorption) return true;
     // Only a zero viscosity would raise (in beta_cont_soot_dimer).
-    if (3.0 * d.mu == 0.0) return false;
-    cont_a = phys::cont_diffusion(dimer::plain_div, d.T, d.mu);
-    cont_agg = phys::slip_correction(dimer::plain_div, [&d](double y) { return slip_exp(d.sw, y); }, d.lam, d_m) / d_g;
+    if (3.0 * fused.mu == 0.0) return false;
+    cont_a = phys::cont_diffusion(dimer::plain_div, fused.T, fused.mu);
+    cont_agg =
+        phys::slip_correction(dimer::plain_div, [this](double y) { return slip_exp(fused.sw, y); }, fused.lam, d_m) / d_g;
     return true;
 }
 
 bool CDimerCoalMod::fused_update() {
-    const Step& d = step;
-    const size_t n = d.mass.size();
-    const double T = d.T, lam = d.lam;
-    const int* idx = d.sw->PAH_indices.data();
+    const size_t n = fused.mass.size();
+    const double T = fused.T, lam = fused.lam;
+    const int* idx = fused.sw->PAH_indices.data();
     const double* stick = stick_eff.data();
     double *w_out = w_dimer.data(), *a_out = a_inception.data(), *b_out = b_adsorption.data();
     for (size_t i = 0; i < n; ++i) {
-        const double d_i = d.diam[i], m_i = d.mass[i];
+        const double d_i = fused.diam[i], m_i = fused.mass[i];
         const double d_red = reduced_d_of(dimer::plain_div, d_i, d_i), m_red = phys::reduced(m_i, m_i);
         const double beta = phys::beta_equal_spheres(T, d_red, m_red);
-        w_out[i] = dimer::mod_w_dimer_of(beta, stick[i], bind::pymax(d.C_of(idx[i]), 0.0));
+        w_out[i] = dimer::mod_w_dimer_of(beta, stick[i], bind::pymax(fused.C_of(idx[i]), 0.0));
     }
     for (size_t i = 0; i < n; ++i) {
-        const double d_d = dimer::dimer_diameter(d.diam[i]), m_i = d.mass[i];
+        const double d_d = dimer::dimer_diameter(fused.diam[i]), m_i = fused.mass[i];
         a_out[i] = dimer::mod_a_of(phys::beta_equal_spheres(T, d_d, m_i), inception_prefactor);
         const double fm = phys::beta_fm(phys::sqrt_of, T, d_d, d_g, 1.0 / m_agg + 1.0 / (2.0 * m_i));
         const double C_S = phys::slip_correction(dimer::plain_div, phys::exp_of, lam, d_d);

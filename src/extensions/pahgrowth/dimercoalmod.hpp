@@ -39,10 +39,10 @@ struct CDimerCoalMod : DimerCoalCommon {
     void update_ab_impl();
 
     // The one decision of the class: may this update take the plain route?
-    // plain_common and a non-zero viscosity. Fills `step` and the aggregate's
+    // plain_common and a non-zero viscosity. Fills `fused` and the aggregate's
     // continuum terms below.
     bool plain_route();
-    // The steps of one update in one pass on `step` (see CDimerCoal::fused_update).
+    // The steps of one update in one pass on `fused` (see CDimerCoal::fused_update).
     bool fused_update();
     double cont_a = 0.0, cont_agg = 0.0;
 };

@@ -57,36 +57,6 @@ inline void scrub_at(bind::DoubleBuf& w, Py_ssize_t i, double delta) {
         w.at(j) += delta;
 }
 
-// The scrub writes of one entry for every precursor i: `own(r[i])` at the
-// precursor's species idx[i], then `other(r[i])` at species `other`. The element
-// of `other` is resolved once and each precursor's once; from the first write
-// that would land outside, every write goes the checked way (scrub_at), which
-// raises at that write as the plain loop does.
-template <class Own, class Other>
-void scrub_pairs(bind::DoubleBuf& w, size_t n, const int* idx, const double* r, int other, Own own, Other oth) {
-    const Py_ssize_t N = w.size();
-    auto slot = [N](Py_ssize_t s) {
-        const Py_ssize_t j = s < 0 ? s + N : s;
-        return j >= 0 && j < N ? j : (Py_ssize_t)-1;
-    };
-    size_t i = 0;
-    if (const Py_ssize_t jo = slot(other); jo >= 0) {
-        bind::F64Ref w_other = w.at(jo);
-        for (; i < n; ++i) {
-            const Py_ssize_t j = slot(idx[i]);
-            if (j < 0) break;
-            const double v = r[i];
-            w.at(j) += own(v);
-            w_other += oth(v);
-        }
-    }
-    for (; i < n; ++i) {
-        const double v = r[i];
-        scrub_at(w, idx[i], own(v));
-        scrub_at(w, other, oth(v));
-    }
-}
-
 // Two passes of scrub writes at the precursors' elements idx[i] of a plain array,
 // `first(element, i)` for every precursor and then `second(element, i)`, each
 // element found once (kept for the second pass where the list is short). False,
@@ -148,11 +118,11 @@ bool all_sized(size_t n, const V&... v) {
 // The start of a family's plain-route decision: the exact class on its own
 // table, the step's geometry (see StepGeometry::fill), and the step's switches
 // the soot wrapper's fields. Runs no Python code.
-template <class Step>
-bool plain_start(const CPAHGrowthBase* m, Step& d, bool exact, const CPAHGrowthBaseVTable* own_table) {
-    if (m->vtab != own_table || !d.fill(m, exact)) return false;
-    d.inception = d.sw->inception_enabled;
-    d.adsorption = d.sw->PAH_adsorption_enabled;
+template <class Fused>
+bool plain_start(const CPAHGrowthBase* m, Fused& fused, bool exact, const CPAHGrowthBaseVTable* own_table) {
+    if (m->vtab != own_table || !fused.fill(m, exact)) return false;
+    fused.inception = fused.sw->inception_enabled;
+    fused.adsorption = fused.sw->PAH_adsorption_enabled;
     return true;
 }
 

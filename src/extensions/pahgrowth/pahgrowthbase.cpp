@@ -103,10 +103,6 @@ double CPAHGrowthBase::PAH_n_H_at(int i) const {
     Ref w = held_wrapper(soot_wrapper, "PAH_n_H");
     return bind::at(as_wrapper(w)->PAH_n_H, i);
 }
-size_t CPAHGrowthBase::wrapper_n_PAHs() const {
-    Ref w = held_wrapper(soot_wrapper, "PAH_indices");
-    return as_wrapper(w)->PAH_indices.size();
-}
 
 bool CPAHGrowthBase::partial_addition_on() {
     Ref p = partial_particle_addition();

@@ -163,8 +163,6 @@ struct CPAHGrowthBase {
     int PAH_index_at(int i) const;
     double PAH_n_C_at(int i) const;
     double PAH_n_H_at(int i) const;
-    // Number of precursors the wrapper holds now.
-    size_t wrapper_n_PAHs() const;
 
     // Truth of `self.partial_particle_addition()`.
     bool partial_addition_on();

@@ -41,18 +41,18 @@ struct Checked {
 // The plain access: the step's values (plain_route has proved every read
 // inside); a zero divisor is noted, and the fused pass then stops.
 struct Plain {
-    const CReactDim::Step& d;
+    const CReactDim::Fused& fused;
     mutable bool zero = false;
     double div(double a, double b) const {
         zero = zero || b == 0.0;
         return a / b;
     }
     double k_fwd(size_t kk, int, int) const {
-        return reactdim::k_fwd_from(d.pairs[kk].factor, d.pairs[kk].m_red, d.T);
+        return reactdim::k_fwd_from(fused.pairs[kk].factor, fused.pairs[kk].m_red, fused.T);
     }
-    double C(int i) const { return d.C[i]; }
+    double C(int i) const { return fused.C[i]; }
     double k_rev(size_t kk, double k_fwd, int, int) const {
-        return phys::back_rate(k_fwd, d.pairs[kk].back, d.T);
+        return phys::back_rate(k_fwd, fused.pairs[kk].back, fused.T);
     }
 };
 
@@ -179,7 +179,7 @@ bool CReactDim::adsorption_on() {
 // entries, in their order.
 void CReactDim::update_impl() {
     if (plain_route()) {
-        if (!step.inception && !step.adsorption) return;
+        if (!fused.inception && !fused.adsorption) return;
         if (fused_update()) return;
     }
     if (inception_on()) {
@@ -196,29 +196,30 @@ void CReactDim::update_impl() {
 }
 
 bool CReactDim::plain_route() {
-    Step& d = step;
-    if (!plain_start(this, d, bind::own_bodies<CReactDim, bind::Kin::exact>(this), &vtable)) return false;
-    if (!d.inception && !d.adsorption) return true;
-    const size_t n = d.mass.size(), nd = (size_t)std::max(n_dimers, 0);
-    if (!d.plain_C()) return false;
-    if (d.inception) {
+    if (!plain_start(this, fused, bind::own_bodies<CReactDim, bind::Kin::exact>(this), &vtable)) return false;
+    if (!fused.inception && !fused.adsorption) return true;
+    const size_t n = fused.mass.size(), nd = (size_t)std::max(n_dimers, 0);
+    if (!fused.plain_C()) return false;
+    if (fused.inception) {
         if (!all_sized(nd, dimer_PAH_1_id, dimer_PAH_2_id, dimer_n_C, dimer_n_H, c_phy_dimer) ||
             !process_arrays_sized(*this, nd, true, false, w_chem_dimer) || !pair_terms(nd))
             return false;
-        d.k_reac = k_reac_at(d.T);
+        fused.k_reac = k_reac_at(fused.T);
     }
-    if (d.adsorption) {
+    if (fused.adsorption) {
         // Only these divisors are tested by the entries (in beta_cont_soot_PAH and _update_CH_tot_PAH).
-        if (d.rho == 0.0 || 3.0 * d.mu == 0.0 || !all_sized(n, k_f_adsorption, k_r_adsorption, c_soot_PAH_star) ||
+        if (fused.rho == 0.0 || 3.0 * fused.mu == 0.0 ||
+            !all_sized(n, k_f_adsorption, k_r_adsorption, c_soot_PAH_star) ||
             !process_arrays_sized(*this, n, false, true, w_chem_dimer))
             return false;
-        d.k_pah = k_pah_at(d.T);
-        d.cont_a = phys::cont_diffusion(phys::plain_div, d.T, d.mu);
-        d.cont_agg = phys::slip_correction(phys::plain_div, [&d](double y) { return slip_exp(d.sw, y); }, d.lam, d_m) / d_g;
+        fused.k_pah = k_pah_at(fused.T);
+        fused.cont_a = phys::cont_diffusion(phys::plain_div, fused.T, fused.mu);
+        fused.cont_agg =
+            phys::slip_correction(phys::plain_div, [this](double y) { return slip_exp(fused.sw, y); }, fused.lam, d_m) / d_g;
     }
-    if (d.C.size() != n) d.C.resize(n);
-    const int* idx = d.sw->PAH_indices.data();
-    for (size_t i = 0; i < n; ++i) d.C[i] = d.C_of(idx[i]);
+    if (fused.C.size() != n) fused.C.resize(n);
+    const int* idx = fused.sw->PAH_indices.data();
+    for (size_t i = 0; i < n; ++i) fused.C[i] = fused.C_of(idx[i]);
     return true;
 }
 
@@ -227,38 +228,37 @@ bool CReactDim::plain_route() {
 // changed the geometry version). False where a pair's precursor lies outside
 // the step or their diameters add up to zero (reduced_d reports it).
 bool CReactDim::pair_terms(size_t nd) {
-    Step& d = step;
-    const size_t n = d.mass.size();
+    const size_t n = fused.mass.size();
     const uint64_t f = std::bit_cast<uint64_t>(k_FWD_prefactor);
-    if (d.pairs.size() != nd || d.pairs_version != d.version || d.pairs_prefactor != f) [[unlikely]] {
-        d.pairs.assign(nd, Step::Pair{});
-        d.pairs_version = d.version;
-        d.pairs_prefactor = f;
+    if (fused.pairs.size() != nd || fused.pairs_version != fused.version || fused.pairs_prefactor != f) [[unlikely]] {
+        fused.pairs.assign(nd, Fused::Pair{});
+        fused.pairs_version = fused.version;
+        fused.pairs_prefactor = f;
     }
     const int *id_1 = dimer_PAH_1_id.data(), *id_2 = dimer_PAH_2_id.data();
     for (size_t kk = 0; kk < nd; ++kk) {
         const int i = id_1[kk], j = id_2[kk];
-        Step::Pair& p = d.pairs[kk];
+        Fused::Pair& p = fused.pairs[kk];
         if (p.i == i && p.j == j) [[likely]]
             continue;
         if ((size_t)i >= n || (size_t)j >= n) return false;  // negative ids wrap to large sizes
-        const double d_i = d.diam[i], d_j = d.diam[j];
+        const double d_i = fused.diam[i], d_j = fused.diam[j];
         if (d_i + d_j == 0.0) return false;
         const double d_red = reduced_d_of(phys::plain_div, d_i, d_j);
-        p = Step::Pair{i, j, reactdim::k_fwd_factor(k_FWD_prefactor, d_red), phys::reduced(d.mass[i], d.mass[j]),
-                       reactdim::back_numerator(d.kept[i].key().MW, d.kept[j].key().MW)};
+        p = Fused::Pair{i, j, reactdim::k_fwd_factor(k_FWD_prefactor, d_red),
+                        phys::reduced(fused.mass[i], fused.mass[j]),
+                        reactdim::back_numerator(fused.kept[i].key().MW, fused.kept[j].key().MW)};
     }
     return true;
 }
 
 bool CReactDim::fused_update() {
-    const Step& d = step;
-    const double rho = d.rho;
-    if (d.inception) {
-        const size_t nd = d.pairs.size();  // the dimer count plain_route proved (a negative one is none)
-        const bool partial = d.partial();
-        const Plain a{d};
-        const double k_reac = d.k_reac;
+    const double rho = fused.rho;
+    if (fused.inception) {
+        const size_t nd = fused.pairs.size();  // the dimer count plain_route proved (a negative one is none)
+        const bool partial = fused.partial();
+        const Plain a{fused};
+        const double k_reac = fused.k_reac;
         // Read once: the stores below could otherwise alias them.
         const int *id_1 = dimer_PAH_1_id.data(), *id_2 = dimer_PAH_2_id.data();
         const double *n_Cs = dimer_n_C.data(), *n_Hs = dimer_n_H.data();
@@ -283,24 +283,24 @@ bool CReactDim::fused_update() {
         }
         tot.store(*this);
     }
-    if (d.adsorption) {
-        const size_t n = d.mass.size();
-        const double T = d.T, lam = d.lam, k_pah = d.k_pah;
+    if (fused.adsorption) {
+        const size_t n = fused.mass.size();
+        const double T = fused.T, lam = fused.lam, k_pah = fused.k_pah;
         const double d_g_ = d_g, m_agg_ = m_agg, soot_MW_ = soot_MW, c_agg = c_soot_agg;
-        const double *n_Cs = d.sw->PAH_n_C.data(), *n_Hs = d.sw->PAH_n_H.data();
+        const double *n_Cs = fused.sw->PAH_n_C.data(), *n_Hs = fused.sw->PAH_n_H.data();
         double *k_fs = k_f_adsorption.data(), *k_rs = k_r_adsorption.data(), *stars = c_soot_PAH_star.data(),
                *rates = _PAH_adsorption_rate.data(), *C_each = _C_tot_PAH_each.data(), *H_each = _H_tot_PAH_each.data();
         AdsorbedCH tot;
         for (size_t i = 0; i < n; ++i) {
-            const double d_i = d.diam[i];
-            const double fm = phys::beta_fm(phys::sqrt_of, T, d_i, d_g_, 1.0 / m_agg_ + 1.0 / d.mass[i]);
+            const double d_i = fused.diam[i];
+            const double fm = phys::beta_fm(phys::sqrt_of, T, d_i, d_g_, 1.0 / m_agg_ + 1.0 / fused.mass[i]);
             const double C_S = phys::slip_correction(phys::plain_div, phys::exp_of, lam, d_i);
-            const double cont = phys::beta_cont(phys::plain_div, d.cont_a, C_S, d_i, d.cont_agg, d_g_);
+            const double cont = phys::beta_cont(phys::plain_div, fused.cont_a, C_S, d_i, fused.cont_agg, d_g_);
             const double k_f = phys::harmonic_blend(phys::plain_div, constants.Av_const, fm, cont);
-            const double k_r = phys::back_rate(k_f, reactdim::back_numerator(soot_MW_, d.kept[i].key().MW), T);
+            const double k_r = phys::back_rate(k_f, reactdim::back_numerator(soot_MW_, fused.kept[i].key().MW), T);
             k_fs[i] = k_f;
             k_rs[i] = k_r;
-            const double star = reactdim::star_of(k_f, c_agg, d.C[i], k_r, k_pah);
+            const double star = reactdim::star_of(k_f, c_agg, fused.C[i], k_r, k_pah);
             stars[i] = star;
             const double r = k_pah * star;
             rates[i] = r;

@@ -115,14 +115,14 @@ struct CReactDim : CPAHGrowthBase {
     // The exact class on its own table, the step's geometry (StepGeometry),
     // every list and array of the fused pass as long as the precursors or
     // dimers, concentrations the plain quotient, and for adsorption a non-zero
-    // density and viscosity. Fills `step`; runs no Python code.
+    // density and viscosity. Fills `fused`; runs no Python code.
     bool plain_route();
     bool pair_terms(size_t n_dimers);
-    // Inception and adsorption of one update in one pass on `step`, bit for
+    // Inception and adsorption of one update in one pass on `fused`, bit for
     // bit as the entries give them. False, with only values written that the
     // entries write again the same, where a dimer balance would divide by zero.
     bool fused_update();
-    struct Step : StepGeometry {
+    struct Fused : StepGeometry {
         bool inception = false, adsorption = false;
         double k_reac = 0.0, k_pah = 0.0;
         double cont_a = 0.0, cont_agg = 0.0;  // the continuum kernel's parts shared by every precursor
@@ -136,7 +136,7 @@ struct CReactDim : CPAHGrowthBase {
         std::vector<Pair> pairs;
         uint64_t pairs_version = 0, pairs_prefactor = 0;
     };
-    Step step;
+    Fused fused;
     SpeciesIds<1> h2_id;             // H2 of the plain scrub, as the gas wrapper's index cache gives it
     std::vector<double*> scrub_at_;  // the plain scrub's element of each precursor
     // exp(x), kept for the last argument: k_REAC and k_PAH share it while their

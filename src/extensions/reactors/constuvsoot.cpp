@@ -29,7 +29,7 @@ constexpr auto soot_balance = [](auto src, auto S, double mdot_soot, double rho)
 
 Ref CConstUVSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
-    Step s(this, yarg.o, {}, &rho_offset);
+    Frame s(this, yarg.o, {}, &rho_offset);
     Gas w(soot_gas, "update_thermo_TDUY");
     Layout L(s.y);
 

@@ -53,7 +53,7 @@ constexpr auto soot_balance = [](auto src, auto S, double u, double mdot_soot, d
 Ref CPFRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
     const int64_t oR = restime_offset, oU = rhou_offset;
-    Step s(this, yarg.o, {{"restime_offset", oR}, {"rhou_offset", oU}});
+    Frame s(this, yarg.o, {{"restime_offset", oR}, {"rhou_offset", oU}});
     Gas w(soot_gas, "update_thermo_TPUY");
     Layout L(s.y);
 

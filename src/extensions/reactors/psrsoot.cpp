@@ -44,7 +44,7 @@ constexpr auto soot_balance = [](auto S_in, auto S, auto src, double inv_tau) { 
 
 Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
-    Step s(this, yarg.o, {}, &rho_offset);
+    Frame s(this, yarg.o, {}, &rho_offset);
     Gas w(soot_gas, "update_thermo_TPUY");
     Layout L(s.y);
 

@@ -204,7 +204,7 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from) {
 
 // ---------------------------------------------------------- state vector
 
-void Step::check(std::initializer_list<std::pair<const char*, int64_t>> named, bool rho) const {
+void Frame::check(std::initializer_list<std::pair<const char*, int64_t>> named, bool rho) const {
     const Py_ssize_t ny = bind::length(y);
     if (R.get() == Py_None) bind::raise(PyExc_TypeError, "'NoneType' object does not support item assignment");
     const Py_ssize_t nr = bind::length(R.get());
@@ -227,7 +227,7 @@ void Step::check(std::initializer_list<std::pair<const char*, int64_t>> named, b
     solvers::needs_room("result array", nr, "soot_offset", soot_offset, "n_eqns", n_eqns);
 }
 
-double Step::soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*)) {
+double Frame::soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*)) {
     Ref ws = m.w_scrub(), W = w.MW_array();
     return sum(ws.get(), W.get());
 }

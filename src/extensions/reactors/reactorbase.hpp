@@ -158,12 +158,12 @@ Ref div(PyObject* a, PyObject* b);
 // `rho_offset`, an instance member read by attribute name.
 int64_t member_offset(PyObject* self, const bind::Opt& slot, bool exact);
 
-// How every `derivatives` opens: the state vector held, the particle model
-// and the result array read, the layout read once (the density offset by
-// attribute name where the reactor reads it so) and checked against both
-// before any work: every named offset inside both, the species block in
-// order, room for the soot block.
-struct Step {
+// The frame of a `derivatives` call, as every one opens: the state vector
+// held, the particle model and the result array read, the layout read once
+// (the density offset by attribute name where the reactor reads it so) and
+// checked against both before any work: every named offset inside both, the
+// species block in order, room for the soot block.
+struct Frame {
     Ref held;
     PyObject* y;
     Model m;
@@ -172,7 +172,7 @@ struct Step {
     int64_t rho_offset, T_offset, Y_offset, soot_offset;
 
     template <class C>
-    Step(C* self, PyObject* y_, std::initializer_list<std::pair<const char*, int64_t>> named,
+    Frame(C* self, PyObject* y_, std::initializer_list<std::pair<const char*, int64_t>> named,
          const bind::Opt* rho_by_name = nullptr)
         : held(Ref::borrow(y_)), y(y_), m(self->soot_wrapper), R(self->combined_dy_dz.hold()), n_eqns(m.n_eqns()),
           rho_offset(rho_by_name ? member_offset((PyObject*)self, *rho_by_name, bind::own_bodies<C, bind::Kin::exact>(self)) : -1),

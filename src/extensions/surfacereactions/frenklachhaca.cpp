@@ -49,24 +49,26 @@ bind::F64Ref scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
 // ------------------------------------------------------------ table entries
 
 // The entries of the table, by name, for the calls that enter them straight.
-using H = CFrenklachHACA;
-constexpr auto e_alpha_empirical = &bind::entry<&H::alpha_empirical_impl, "alpha_empirical">::fn<H>;
-constexpr auto e_alpha_ctoh_based = &bind::entry<&H::alpha_ctoh_based_impl, "alpha_ctoh_based">::fn<H>;
-constexpr auto e_alpha = &bind::entry<&H::alpha_impl, "alpha">::fn<H>;
-constexpr auto e_c_soot_nought = &bind::entry<&H::c_soot_nought_impl, "c_soot_nought">::fn<H>;
+using HACA = CFrenklachHACA;
+constexpr auto e_alpha_empirical = &bind::entry<&HACA::alpha_empirical_impl, "alpha_empirical">::fn<HACA>;
+constexpr auto e_alpha_ctoh_based = &bind::entry<&HACA::alpha_ctoh_based_impl, "alpha_ctoh_based">::fn<HACA>;
+constexpr auto e_alpha = &bind::entry<&HACA::alpha_impl, "alpha">::fn<HACA>;
+constexpr auto e_c_soot_nought = &bind::entry<&HACA::c_soot_nought_impl, "c_soot_nought">::fn<HACA>;
 constexpr auto e_surface_growth_rate =
-    &bind::entry<&H::update_surface_growth_rate_impl, "_update_surface_growth_rate">::passes<H>;
-constexpr auto e_C_tot_growth = &bind::entry<&H::update_C_tot_growth_impl, "_update_C_tot_growth">::passes<H>;
-constexpr auto e_H_tot_growth = &bind::entry<&H::update_H_tot_growth_impl, "_update_H_tot_growth">::passes<H>;
+    &bind::entry<&HACA::update_surface_growth_rate_impl, "_update_surface_growth_rate">::passes<HACA>;
+constexpr auto e_C_tot_growth = &bind::entry<&HACA::update_C_tot_growth_impl, "_update_C_tot_growth">::passes<HACA>;
+constexpr auto e_H_tot_growth = &bind::entry<&HACA::update_H_tot_growth_impl, "_update_H_tot_growth">::passes<HACA>;
 constexpr auto e_O2_oxidation_rate =
-    &bind::entry<&H::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">::passes<H>;
+    &bind::entry<&HACA::update_O2_oxidation_rate_impl, "_update_O2_oxidation_rate">::passes<HACA>;
 constexpr auto e_OH_oxidation_rate =
-    &bind::entry<&H::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">::passes<H>;
-constexpr auto e_C_tot_oxidation = &bind::entry<&H::update_C_tot_oxidation_impl, "_update_C_tot_oxidation">::fn<H>;
-constexpr auto e_H_tot_oxidation = &bind::entry<&H::update_H_tot_oxidation_impl, "_update_H_tot_oxidation">::fn<H>;
-constexpr auto e_w_scrub_growth = &bind::entry<&H::update_w_scrub_growth_impl, "_update_w_scrub_growth">::fn<H>;
+    &bind::entry<&HACA::update_OH_oxidation_rate_impl, "_update_OH_oxidation_rate">::passes<HACA>;
+constexpr auto e_C_tot_oxidation =
+    &bind::entry<&HACA::update_C_tot_oxidation_impl, "_update_C_tot_oxidation">::fn<HACA>;
+constexpr auto e_H_tot_oxidation =
+    &bind::entry<&HACA::update_H_tot_oxidation_impl, "_update_H_tot_oxidation">::fn<HACA>;
+constexpr auto e_w_scrub_growth = &bind::entry<&HACA::update_w_scrub_growth_impl, "_update_w_scrub_growth">::fn<HACA>;
 constexpr auto e_w_scrub_oxidation =
-    &bind::entry<&H::update_w_scrub_oxidation_impl, "_update_w_scrub_oxidation">::fn<H>;
+    &bind::entry<&HACA::update_w_scrub_oxidation_impl, "_update_w_scrub_oxidation">::fn<HACA>;
 
 }  // namespace
 
@@ -128,7 +130,6 @@ void CFrenklachHACA::set_alpha_model(PyObject* v) {
 // ------------------------------------------------------------------ formulas
 
 namespace {
-using HACA = CFrenklachHACA;
 // Surface rate coefficients, m3/(mol s): C2H2 addition and O2 attack.
 double k_add_at(double T) { return phys::rate(phys::plain_div, phys::haca.k4, T); }
 double k_O2_at(double T) { return phys::rate(phys::plain_div, phys::haca.k5, T); }
@@ -137,7 +138,7 @@ double k_O2_at(double T) { return phys::rate(phys::plain_div, phys::haca.k5, T);
 // What one update() computes once: the rate coefficients at the step's
 // temperature and, where nothing can change between their uses, the active
 // sites and alpha, each at its first use.
-struct CFrenklachHACA::Step {
+struct CFrenklachHACA::UpdateTerms {
     struct Rates {
         double k_add, k_O2;  // m3/(mol s): C2H2 addition, O2 attack
     };
@@ -192,14 +193,14 @@ struct Checked {
     static void nonzero(double T) {
         if (T == 0.0) bind::raise(PyExc_ZeroDivisionError, "float division");
     }
-    double k_add(double T) { return m->step_ ? m->step_->at(T).k_add : k_add_at(T); }
-    double k_O2(double T) { return m->step_ ? m->step_->at(T).k_O2 : k_O2_at(T); }
+    double k_add(double T) { return m->terms_ ? m->terms_->at(T).k_add : k_add_at(T); }
+    double k_O2(double T) { return m->terms_ ? m->terms_->at(T).k_O2 : k_O2_at(T); }
     double alpha_entry() { return bind::call_entry<e_alpha>(m->vtab->alpha, m); }
     double c0_entry() { return bind::call_entry<e_c_soot_nought>(m->vtab->c_soot_nought, m); }
     double alpha() {
-        return m->step_ ? m->step_->kept(m->step_->alpha, [&] { return alpha_entry(); }) : alpha_entry();
+        return m->terms_ ? m->terms_->kept(m->terms_->alpha, [&] { return alpha_entry(); }) : alpha_entry();
     }
-    double c0() { return m->step_ ? m->step_->kept(m->step_->c0, [&] { return c0_entry(); }) : c0_entry(); }
+    double c0() { return m->terms_ ? m->terms_->kept(m->terms_->c0, [&] { return c0_entry(); }) : c0_entry(); }
     double alpha_empirical() { return bind::call_entry<e_alpha_empirical>(m->vtab->alpha_empirical, m); }
     double alpha_ctoh_based() { return bind::call_entry<e_alpha_ctoh_based>(m->vtab->alpha_ctoh_based, m); }
     // Any prefactor object that multiplies with floats, left to right as the interpreter does.
@@ -220,7 +221,7 @@ struct Plain {
     HACA* m;
     const CSootGas* g;
     const int* ids;
-    HACA::Step& st;
+    HACA::UpdateTerms& st;
     double T_, rho_;
     int index(int s) const { return ids[s]; }
     double C(int i) const { return g->C_plain(i); }
@@ -549,7 +550,7 @@ bool CFrenklachHACA::plain_update() {
     if (!PyFloat_CheckExact(g->_rho.get()) || g->_mean_MW == 0.0) return false;
     const double T = g->_T, rho = PyFloat_AS_DOUBLE(g->_rho.get());
     if (T == 0.0 || rho == 0.0) return false;  // the checked route raises
-    Step st;
+    UpdateTerms st;
     st.at(T);
     PlainRoute r{{this, g, ids, st, T, rho}, soot_wrapper.o->surface_growth_enabled, soot_wrapper.o->oxidation_enabled};
     update_steps(r);
@@ -558,17 +559,17 @@ bool CFrenklachHACA::plain_update() {
 
 void CFrenklachHACA::update_impl() {
     if (plain_update()) return;
-    Step st;
+    UpdateTerms st;
     struct Scope {
         CFrenklachHACA* m;
-        ~Scope() { m->step_ = nullptr; }
+        ~Scope() { m->terms_ = nullptr; }
     } scope{this};
     // No Python code runs between the two uses then: nothing can change the state in between.
     const bool plain_gas = soot_wrapper && soot_wrapper.o->soot_gas &&
                            bind::own_bodies<CSootGas, bind::Kin::exact>(soot_wrapper.o->soot_gas.o);
-    step_ = bind::own_bodies<HACA, bind::Kin::exact>(this) && plain_gas && PyFloat_CheckExact(HACA_prefactor.get())
-                ? &st
-                : nullptr;
+    terms_ = bind::own_bodies<HACA, bind::Kin::exact>(this) && plain_gas && PyFloat_CheckExact(HACA_prefactor.get())
+                 ? &st
+                 : nullptr;
     CheckedRoute r{this};
     update_steps(r);
 }

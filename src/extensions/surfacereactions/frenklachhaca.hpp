@@ -54,8 +54,8 @@ struct CFrenklachHACA : CSurfaceReactionsBase {
     // What one update() computes once (defined with the formulas); within the
     // checked route of an exact instance with a float prefactor on an exact gas
     // wrapper, the step's, null otherwise.
-    struct Step;
-    Step* step_;
+    struct UpdateTerms;
+    UpdateTerms* terms_;
 
     // Property `alpha_model`.
     bind::Ref get_alpha_model();
