@@ -441,7 +441,10 @@ def test_initialize(cls, attrs, message):
     (CPFRSootOde, dict(soot_offset=8), np.ones(10), "shorter than soot_offset"),
     (CPFROde, dict(soot_offset=6), np.ones(5), "shorter than soot_offset"),
     (CPFROde, dict(soot_offset=6, T_offset=7), np.ones(6), "T_offset"),
-    (CPFROde, dict(soot_offset=6, Y_offset=-2), np.ones(6), "Y_offset"),
+    (CPFRSootOde, dict(soot_offset=-1), np.ones(10),
+     r"^state vector of length 10 holds 1 entries from soot_offset = -1 on, fewer than 4$"),
+    (CPFROde, dict(soot_offset=-3, soot=True), np.ones(9),
+     r"^state vector of length 9 holds 3 entries from soot_offset = -3 on, fewer than 4$"),
     (CPFROde, dict(soot_offset=6, soot=True), np.ones(9), "shorter than soot_offset"),
     (CPFROde, dict(soot_offset=6), [], "outside the state vector of length 0"),
 ])
@@ -457,6 +460,31 @@ def test_state_vector_layout_is_checked_before_any_work(cls, attrs, y, match):
     with pytest.raises(IndexError, match=match):
         r(0.0, y)
     assert gas.calls == []
+
+
+@pytest.mark.parametrize("cls", [CPFROde, CPFRSootOde])
+@pytest.mark.parametrize("Y_offset,soot_offset", [(3, 6), (-7, -4), (3, -4), (-7, 6), (-100, 6), (0, -4)])
+def test_offsets_are_slice_bounds_as_python_reads_them(cls, Y_offset, soot_offset):
+    """The gas and the soot model receive y[Y_offset:soot_offset] and y[soot_offset:] as NumPy gives them;
+    a layout that names the same entries from the end gives the same bits."""
+    y = np.array([0.0, 0.1, 1000.0, 0.2, 0.3, 0.5, 1e-8, 2e-8, 1e-3, 2e-4])
+    out = []
+    for offsets in ((Y_offset, soot_offset), (3, 6)):
+        gas = Gas()
+        soot = Soot(gas.calls)
+        r = reactor(cls, gas, soot, temp_value=np.array([[0.0], [1000.0]]))
+        if cls is CPFROde:
+            r.soot_enabled = True
+        r.Y_offset, r.soot_offset = offsets
+        try:
+            out.append(r(0.0, y).tobytes())
+        except ValueError as e:  # a species slice of another length than the gas's: NumPy's own error
+            assert "broadcast" in str(e)
+            out.append(None)
+        np.testing.assert_array_equal(gas.args["set_unnormalized_mass_fractions"], y[offsets[0]:offsets[1]])
+        np.testing.assert_array_equal(soot.solution, y[offsets[1]:])
+    if len(y[Y_offset:soot_offset]) == 3:
+        assert out[0] == out[1]
 
 
 @pytest.mark.parametrize("cls,attrs", [

@@ -603,3 +603,50 @@ def test_hostile_state_vectors_end_in_exceptions(mod, tmp_path):
                            textwrap.dedent(HOSTILE.format(tests=tests))],
                           env=env, capture_output=True, text=True, timeout=300)
     assert proc.returncode == 0 and proc.stdout.strip() == "DONE", proc.stderr[-3000:]
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_result_array_resized_by_an_override_meets_numpys_error(mod, cls):
+    """The offsets are checked before the model's `update` runs; an override that shrinks the result
+    array in place (NumPy allows it with refcheck=False) leaves each block to NumPy's slice assignment."""
+    gas = pah_gas()
+
+    result = []
+
+    class Shrinking(mod.CMonodisperseSootModel):
+        def update(self):
+            super().update()
+            if result:
+                result[0].resize(3, refcheck=False)
+
+    sg, sw, _ = graph(mod, gas, model_cls=Shrinking)
+    reactor = getattr(mod, cls)(sg)
+    reactor.set_soot_wrapper(sw)
+    isothermal(reactor, sg, gas)
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    result.append(reactor.derivatives(0.0, y))  # the result array itself
+    with pytest.raises(ValueError, match="could not broadcast"):
+        reactor.derivatives(0.0, y)
+    assert result[0].shape == (3,)
+
+
+@pytest.mark.parametrize("cls", ["CPFRSoot", "CPSRSoot", "CConstUVSoot"])
+def test_offsets_are_slice_bounds_as_python_reads_them(mod, cls):
+    """y[Y_offset:soot_offset] and y[soot_offset:] (and the result's blocks) as NumPy slices them: offsets
+    counted from the end give the bits of the same layout counted from the front; a soot block that holds
+    too few entries is refused before any work, in words that are true."""
+    gas = pah_gas()
+    head = [0.0, gas.density, 1800.0] if cls == "CPFRSoot" else [gas.density, 1800.0]
+    y = np.hstack([head, gas.Y, SOOT])
+    out = []
+    for back in (0, len(y)):
+        r, sg, sw, _ = build(mod, cls, gas)
+        isothermal(r, sg, gas)
+        r.Y_offset, r.soot_offset = r.Y_offset - back, r.soot_offset - back
+        out.append(r.derivatives(0.0, y).copy())
+    np.testing.assert_array_equal(out[0], out[1])
+    r.soot_offset = -3
+    with pytest.raises(IndexError, match=rf"^state vector of length {len(y)} holds 3 entries from soot_offset = -3 "
+                                         r"on, fewer than 4$"):
+        r.derivatives(0.0, y)

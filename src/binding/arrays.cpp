@@ -31,6 +31,15 @@ bool native_double(const Py_buffer& v, int ndim) {
 
 static bool is_native_double(const Py_buffer& v) { return native_double(v, 1); }
 
+static bool is_aligned(const Py_buffer& v) { return aligned_f64(v.buf, v.strides[0]); }
+
+bool overlap(const F64Span& a, const F64Span& b) {
+    if (a.n == 0 || b.n == 0) return false;
+    auto lo = [](const F64Span& v) { return v.data + (v.stride < 0 ? (v.n - 1) * v.stride : 0); };
+    auto hi = [](const F64Span& v) { return v.data + (v.stride > 0 ? (v.n - 1) * v.stride : 0) + sizeof(double); };
+    return lo(a) < hi(b) && lo(b) < hi(a);
+}
+
 namespace {
 
 // Views shared within the outermost call; a handful of arrays per step.
@@ -49,7 +58,8 @@ bool acquire(PyObject* arr, Py_buffer& view) {
         PyErr_Clear();  // read-only or exotic: item access reports what NumPy says
         return false;
     }
-    if (is_native_double(view)) return true;
+    // Doubles off their alignment are reached through the array's item access.
+    if (is_native_double(view) && is_aligned(view)) return true;
     PyBuffer_Release(&view);
     return false;
 }
@@ -274,6 +284,12 @@ DoubleBuf::DoubleBuf(PyObject* obj, const char* argname) {
     }
     exported_ = true;
     span_ = span_of(view_);
+    aligned_ = is_aligned(view_);
+}
+
+void DoubleBuf::zero() {
+    if (aligned_) return span_.zero();
+    for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, 0.0);
 }
 
 MatrixWriter::MatrixWriter(PyObject* A) : a_(Ref::borrow(A)) {

@@ -3,7 +3,9 @@
 
 #include "core.hpp"  // Python.h first
 
+#include <algorithm>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -43,7 +45,41 @@ Py_ssize_t length(PyObject* arr);
 // The IndexError of a typed buffer's element access (a `double[:]` argument).
 [[noreturn]] void buffer_index_error();
 
-// Where the elements of a one-dimensional float64 array lie in memory.
+// A double at any address, read and written byte-wise: a buffer may place its
+// doubles off their alignment (np.frombuffer at an odd offset), where a double&
+// is undefined behaviour. On aligned memory the compiler emits the plain load
+// and store.
+inline double load(const char* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(char* p, double v) { std::memcpy(p, &v, sizeof v); }
+
+// One such element, used as a double& is.
+class F64Ref {
+    char* p_;
+
+public:
+    explicit F64Ref(char* p) : p_(p) {}
+    F64Ref(const F64Ref&) = default;
+    operator double() const { return load(p_); }
+    F64Ref& operator=(double v) {
+        store(p_, v);
+        return *this;
+    }
+    F64Ref& operator=(const F64Ref& o) { return *this = double(o); }
+    F64Ref& operator+=(double d) { return *this = double(*this) + d; }
+    F64Ref& operator-=(double d) { return *this = double(*this) - d; }
+};
+
+// True when every element at data + i * stride is aligned for a double.
+inline bool aligned_f64(const void* data, Py_ssize_t stride) {
+    return (((uintptr_t)data | (uintptr_t)stride) & (alignof(double) - 1)) == 0;
+}
+
+// Where the elements of a one-dimensional float64 array lie in memory; always
+// aligned doubles (a buffer that holds them elsewhere gives no span).
 struct F64Span {
     char* data = nullptr;
     Py_ssize_t n = 0;
@@ -54,7 +90,17 @@ struct F64Span {
         const Py_ssize_t j = i < 0 ? i + n : i;
         return (size_t)j < (size_t)n ? &(*this)[j] : nullptr;
     }
+    // Every element = 0.0, in index order.
+    void zero() const {
+        if (stride == (Py_ssize_t)sizeof(double)) std::fill_n(reinterpret_cast<double*>(data), n, 0.0);
+        else
+            for (Py_ssize_t i = 0; i < n; ++i) (*this)[i] = 0.0;
+    }
 };
+
+// True when both spans hold elements and their memory may overlap (one written,
+// the other read); for any element positions, aligned or not.
+bool overlap(const F64Span& a, const F64Span& b);
 
 // An exact numpy.ndarray that is one-dimensional, aligned, native float64 (and
 // writeable when asked): its elements as its buffer would give them, read from
@@ -100,14 +146,7 @@ public:
     // True when elements are read and written in place (no code of the array runs).
     bool viewed() const { return direct_; }
     // True when both are viewed and their memory may overlap (one written, the other read).
-    bool overlaps(const Items& o) const {
-        if (!direct_ || !o.direct_ || span_.n == 0 || o.span_.n == 0) return false;
-        auto lo = [](const F64Span& v) { return v.data + (v.stride < 0 ? (v.n - 1) * v.stride : 0); };
-        auto hi = [](const F64Span& v) {
-            return v.data + (v.stride > 0 ? (v.n - 1) * v.stride : 0) + sizeof(double);
-        };
-        return lo(span_) < hi(o.span_) && lo(o.span_) < hi(span_);
-    }
+    bool overlaps(const Items& o) const { return direct_ && o.direct_ && overlap(span_, o.span_); }
 
 private:
     Py_ssize_t wrap(Py_ssize_t i) const {
@@ -120,18 +159,21 @@ private:
 
 // A `double[:]` parameter: a writable one-dimensional buffer of doubles, held
 // (an exported buffer, or a reference to a plain float64 ndarray) for the call.
+// Its elements may lie at any address: at() reads and writes them byte-wise.
 class DoubleBuf {
     Py_buffer view_{};
     bool exported_ = false;
+    bool aligned_ = true;
     PyObject* obj_ = nullptr;  // owned when read in place without an export
-    F64Span span_;
+    F64Span span_;             // where the elements lie (aligned or not)
 
 public:
     DoubleBuf() = default;
     DoubleBuf(PyObject* obj, const char* argname);
     // Part of a plain float64 array (see plain_f64), the array held for the call.
     DoubleBuf(PyObject* owner, F64Span part) : obj_(owner), span_(part) { Py_INCREF(owner); }
-    DoubleBuf(DoubleBuf&& o) noexcept : view_(o.view_), exported_(o.exported_), obj_(o.obj_), span_(o.span_) {
+    DoubleBuf(DoubleBuf&& o) noexcept
+        : view_(o.view_), exported_(o.exported_), aligned_(o.aligned_), obj_(o.obj_), span_(o.span_) {
         o.exported_ = false;
         o.obj_ = nullptr;
     }
@@ -142,15 +184,21 @@ public:
     }
     bool is_none() const { return !exported_ && !obj_; }
     Py_ssize_t size() const { return span_.n; }
-    const F64Span& span() const { return span_; }  // empty for None
+    // The elements as aligned doubles in place: empty for None and for a buffer
+    // whose doubles are not aligned (at() reaches those).
+    F64Span span() const { return aligned_ ? span_ : F64Span{}; }
     PyObject* obj() const { return exported_ ? view_.obj : obj_ ? obj_ : Py_None; }
     // Bounds-tested access: IndexError "Out of bounds on buffer access (axis 0)".
-    double& at(Py_ssize_t i) {
+    F64Ref at(Py_ssize_t i) {
         if (is_none()) none_subscript();
         if (i < 0) i += span_.n;
         if (i < 0 || i >= span_.n) buffer_index_error();
-        return span_[i];
+        return F64Ref(span_.data + i * span_.stride);
     }
+    // Every element = 0.0, in index order (nothing for None).
+    void zero();
+    // True when the memory of both may overlap.
+    bool overlaps(const DoubleBuf& o) const { return overlap(span_, o.span_); }
 
 private:
     [[noreturn]] static void none_subscript();

@@ -97,7 +97,9 @@ F64::F64(PyObject* o, bool writable) {
     }
     const char* f = v_.format ? v_.format : "B";
     if (*f == '@' || *f == '=' || *f == '<') ++f;
-    if (v_.ndim != 1 || v_.itemsize != (Py_ssize_t)sizeof(double) || f[0] != 'd' || f[1] != 0) {
+    // Doubles off their alignment take the caller's general route.
+    if (v_.ndim != 1 || v_.itemsize != (Py_ssize_t)sizeof(double) || f[0] != 'd' || f[1] != 0 ||
+        !aligned_f64(v_.buf, v_.strides[0])) {
         PyBuffer_Release(&v_);
         return;
     }
@@ -113,17 +115,19 @@ bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n) {
 
 // ----------------------------------------------------------- indexing
 
-Ref slice(PyObject* y, Py_ssize_t a, Py_ssize_t b) {
+static Ref slice_of(Py_ssize_t a, End b) {
     Ref lo = py((int64_t)a);
-    Ref hi = b < 0 ? none() : py((int64_t)b);
-    Ref s = Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+    Ref hi = b ? py((int64_t)*b) : none();
+    return Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+}
+
+Ref slice(PyObject* y, Py_ssize_t a, End b) {
+    Ref s = slice_of(a, b);
     return Ref::steal(PyObject_GetItem(y, s.get()));
 }
 
-void assign(PyObject* r, Py_ssize_t a, Py_ssize_t b, PyObject* v) {
-    Ref lo = py((int64_t)a);
-    Ref hi = b < 0 ? none() : py((int64_t)b);
-    Ref s = Ref::steal(PySlice_New(lo.get(), hi.get(), nullptr));
+void assign(PyObject* r, Py_ssize_t a, End b, PyObject* v) {
+    Ref s = slice_of(a, b);
     if (PyObject_SetItem(r, s.get(), v) < 0) fail();
 }
 
@@ -219,8 +223,7 @@ double interp(PyObject* x, double xd, PyObject* profile, const char* name) {
                          std::strcmp(f, "d") == 0;
             const Py_ssize_t n = plain ? v.shape[1] : 0;
             auto at = [&](Py_ssize_t r, Py_ssize_t j) {
-                return *reinterpret_cast<const double*>(static_cast<const char*>(v.buf) + r * v.strides[0] +
-                                                        j * v.strides[1]);
+                return load(static_cast<const char*>(v.buf) + r * v.strides[0] + j * v.strides[1]);
             };
             for (Py_ssize_t j = 1; plain && j < n; ++j) plain = at(0, j - 1) < at(0, j);
             if (plain) {

@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -70,7 +71,8 @@ double np_pi();
 
 // ------------------------------------------------------- float64 vectors
 
-// A read view of a one-dimensional native float64 buffer of an exact ndarray.
+// A read view of a one-dimensional native float64 buffer of an exact ndarray
+// whose doubles are aligned (not ok() for any other object).
 class F64 {
     Py_buffer v_{};
     bool ok_ = false;
@@ -96,9 +98,24 @@ bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n);
 
 // ----------------------------------------------------------- indexing
 
-// `y[a:b]` (b < 0: to the end) and `r[a:b] = v`.
-Ref slice(PyObject* y, Py_ssize_t a, Py_ssize_t b);
-void assign(PyObject* r, Py_ssize_t a, Py_ssize_t b, PyObject* v);
+// The end of a slice: a bound as Python reads it (a negative one counts from
+// the end), or none, `y[a:]`.
+using End = std::optional<Py_ssize_t>;
+inline constexpr End to_end{};
+// `y[a:b]` and `r[a:b] = v`.
+Ref slice(PyObject* y, Py_ssize_t a, End b = to_end);
+void assign(PyObject* r, Py_ssize_t a, End b, PyObject* v);
+// Where `x[a:b]` lies in a sequence of length n, as Python's slice finds it:
+// its first index and its length.
+struct Block {
+    Py_ssize_t start, n;
+};
+// Python's reading of a slice bound v over a sequence of length n, in [0, n].
+inline Py_ssize_t bound(Py_ssize_t v, Py_ssize_t n) { return v < 0 ? (v + n > 0 ? v + n : 0) : v < n ? v : n; }
+inline Block block(Py_ssize_t len, Py_ssize_t a, End b) {
+    const Py_ssize_t start = bound(a, len), stop = b ? bound(*b, len) : len;
+    return {start, stop > start ? stop - start : 0};
+}
 // `r[i] = v`: in place into a writable float64 vector, else by item assignment.
 void set_entry(PyObject* r, Py_ssize_t i, double v);
 // X[:, i], a view

@@ -84,9 +84,8 @@ Ref CPFROde::evaluate(PyObject* t, PyObject* y) {
     const bool soot_first = soot_on();
     L.offset("rho_u_vfv_offset", rho_u_vfv_offset);
     L.offset("T_offset", T_offset);
-    if (Y_offset < 0) L.offset("Y_offset", Y_offset);
     L.needs("soot_offset", soot_offset);
-    if (soot_first) L.needs("soot_offset + 4", (long)soot_offset + 4);
+    if (soot_first) L.needs("soot_offset", soot_offset, "4", 4);
 
     Ref g = gas.hold();
     Ref Ys = bind::slice(y, Y_offset, soot_offset);

@@ -79,8 +79,7 @@ Ref CPFRSootOde::evaluate(PyObject* t, PyObject* y) {
     L.offset("Rt_offset", Rt_offset);
     L.offset("rho_u_vfv_offset", rho_u_vfv_offset);
     if (!_use_temp_time_history && !_use_temp_value) L.offset("T_offset", T_offset);
-    if (Y_offset < 0) L.offset("Y_offset", Y_offset);
-    L.needs("soot_offset + 4", (long)soot_offset + 4);
+    L.needs("soot_offset", soot_offset, "4", 4);
 
     const double tau = L.at(Rt_offset);
     double T_;

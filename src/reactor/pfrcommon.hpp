@@ -167,8 +167,8 @@ Ref soot_evaluation(C* r, const Layout& L, Soot& soot, double rho, double u, dou
                     Ref Yslice, Override override_wdot) {
     Ref gas = r->gas.hold();
     soot.update_gas(gas.get());
-    L.needs("soot_offset + 4", (long)r->soot_offset + 4);
-    Ref tail = bind::slice(L.y, r->soot_offset, -1);
+    L.needs("soot_offset", r->soot_offset, "4", 4);
+    Ref tail = bind::slice(L.y, r->soot_offset);
     soot.update_solution(tail.get());
     soot.update_scrub_wdot();
     Ref m_loss;

@@ -11,9 +11,22 @@ void StateVector::offset(const char* name, long v) const {
         raisef(PyExc_IndexError, "%s = %ld lies outside the state vector of length %zd", name, v, n);
 }
 
-void StateVector::needs(const char* what, long end) const {
-    if (end < 0 || end > n)
-        raisef(PyExc_IndexError, "state vector of length %zd is shorter than %s = %ld", n, what, end);
+void StateVector::needs(const char* name, long start, const char* count_name, long count) const {
+    needs_room("state vector", n, name, start, count_name, count);
+}
+
+void needs_room(const char* array, Py_ssize_t n, const char* name, long long start, const char* count_name,
+                long long count) {
+    // A bound past the end is refused, not clamped: the layout does not fit the array.
+    const long long held = start < 0 ? n - bound((Py_ssize_t)start, n) : n - start;
+    if (count >= 0 && held >= count) return;
+    if (start < 0 && count >= 0)
+        raisef(PyExc_IndexError, "%s of length %zd holds %lld entries from %s = %lld on, fewer than %lld", array, n, held,
+               name, start, count);
+    if (count_name)
+        raisef(PyExc_IndexError, "%s of length %zd is shorter than %s + %s = %lld", array, n, name, count_name,
+               start + count);
+    raisef(PyExc_IndexError, "%s of length %zd is shorter than %s = %lld", array, n, name, start);
 }
 
 double StateVector::at(Py_ssize_t i) const {

@@ -23,20 +23,6 @@ Name n_w_scrub_member("w_scrub");
 
 using VecMember = bind::Vec<double> C::*;
 
-// Memory spanned by a buffer's elements, for the aliasing test.
-struct Span {
-    const char* lo = nullptr;
-    const char* hi = nullptr;
-};
-Span span_of(bind::DoubleBuf& b) {
-    if (b.size() == 0) return {};
-    const char* p0 = reinterpret_cast<const char*>(&b.at(0));
-    const char* p1 = reinterpret_cast<const char*>(&b.at(b.size() - 1));
-    if (p1 < p0) std::swap(p0, p1);
-    return {p0, p1 + sizeof(double)};
-}
-bool overlap(const Span& a, const Span& b) { return a.lo && b.lo && a.lo < b.hi && b.lo < a.hi; }
-
 }  // namespace
 
 // -------------------------------------------------------------- constructor
@@ -184,7 +170,7 @@ void C::solves() {
     for (int v = 0; v < 4; ++v) fits = fits && buf[3 + v]->size() == n && buf[7 + v]->size() >= n;
     for (int o = 7; fits && o < 11; ++o)
         for (int i = 0; i < 7; ++i)
-            if (overlap(span_of(*buf[o]), span_of(*buf[i]))) fits = false;
+            if (buf[o]->overlaps(*buf[i])) fits = false;
     if (!fits) {
         for (auto& b : buf) b.reset();
         return one_by_one();

@@ -38,7 +38,7 @@ Ref CConstUVSoot::derivatives_impl(double t, bind::NDArray yarg) {
     if (mode == ENERGY_EQUATION || mode == ISOTHERMAL) T = L.at(s.T_offset);
     const double rho_mix = L.at(s.rho_offset);
     Ref Y = slice(s.y, s.Y_offset, s.soot_offset);
-    Ref tail = slice(s.y, s.soot_offset, -1);
+    Ref tail = slice(s.y, s.soot_offset);
     // Gas density and soot volume fraction, each from the other: ρ = ρ_mix/(1 − φ).
     for (int k = 0, n = rho_n_iter; k < n; ++k) {
         rho = bind::fdiv(rho_mix, 1.0 - phi);
@@ -76,7 +76,7 @@ Ref CConstUVSoot::derivatives_impl(double t, bind::NDArray yarg) {
     Ref S = soot_array.hold(), src = source_term_array.hold();
     Mono::held::fill_soot_array(s.m.get(), S.get());
     Mono::held::fill_source_term_array(s.m.get(), src.get());
-    fill(s.R.get(), s.soot_offset, -1, soot_balance, Vector(src), Vector(S), mdot_soot, rho_gas);
+    fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(src), Vector(S), mdot_soot, rho_gas);
     return s.R;
 }
 

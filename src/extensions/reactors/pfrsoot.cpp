@@ -92,7 +92,7 @@ Ref CPFRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     Ref S = soot_array.hold(), src = source_term_array.hold();
     Mono::held::fill_soot_array(s.m.get(), S.get());
     Mono::held::fill_source_term_array(s.m.get(), src.get());
-    fill(s.R.get(), s.soot_offset, -1, soot_balance, Vector(src), Vector(S), u, mdot_soot, rho_u);
+    fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(src), Vector(S), u, mdot_soot, rho_u);
     return s.R;
 }
 

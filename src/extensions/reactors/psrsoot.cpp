@@ -100,7 +100,7 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     Mono::held::fill_soot_array(s.m.get(), S.get());
     Mono::held::fill_source_term_array(s.m.get(), src.get());
     Ref S_in = soot_star.hold();
-    fill(s.R.get(), s.soot_offset, -1, soot_balance, Vector(S_in), Vector(S), Vector(src), inv_tau);
+    fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(S_in), Vector(S), Vector(src), inv_tau);
     return s.R;
 }
 

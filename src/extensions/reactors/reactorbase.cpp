@@ -198,7 +198,7 @@ void set_vars_from(PyObject* model, PyObject* y, Py_ssize_t from) {
         D::run(reinterpret_cast<M*>(model), M::MID_set_vars, bind::DoubleBuf(y, tail));
         return;
     }
-    Ref t = slice(y, from, -1);
+    Ref t = slice(y, from);
     M::held::set_vars(model, t.get());
 }
 
@@ -219,15 +219,12 @@ void Frame::check(std::initializer_list<std::pair<const char*, int64_t>> named, 
     if (rho) offset("rho_offset", rho_offset);
     for (auto [name, v] : named) offset(name, v);
     offset("T_offset", T_offset);
-    if (Y_offset < 0 || soot_offset < Y_offset)
+    // The two blocks are slices: their offsets are read as Python reads a slice's bounds.
+    if (bind::bound(soot_offset, ny) < bind::bound(Y_offset, ny))
         bind::raisef(PyExc_IndexError, "species block from Y_offset = %lld to soot_offset = %lld is empty or reversed",
                      (long long)Y_offset, (long long)soot_offset);
-    const long long end = (long long)soot_offset + n_eqns;
-    if (n_eqns < 0 || end > ny)
-        bind::raisef(PyExc_IndexError, "state vector of length %zd is shorter than soot_offset + n_eqns = %lld", ny, end);
-    if (end > nr)
-        bind::raisef(PyExc_IndexError, "result array of length %zd is shorter than soot_offset + n_eqns = %lld", nr,
-                     end);
+    solvers::needs_room("state vector", ny, "soot_offset", soot_offset, "n_eqns", n_eqns);
+    solvers::needs_room("result array", nr, "soot_offset", soot_offset, "n_eqns", n_eqns);
 }
 
 double Frame::soot_mass_uptake(Gas& w, double (*sum)(PyObject*, PyObject*)) {

@@ -239,18 +239,21 @@ void each(O out, Py_ssize_t n, B balance, V... v) {
     for (Py_ssize_t i = 0; i < n; ++i) out[i] = balance(entry(v, i)...);
 }
 
-// result[from:to] (to < 0: to the end) = balance(operands...). The route is
+// result[from:to] = balance(operands...), the block as Python's slice finds it. The route is
 // taken here: element by element on doubles when the result and every vector
 // operand are plain float64 vectors of the block's length (on packed doubles
 // when all are contiguous; NumPy's floating-point reports through FpWatch),
 // else NumPy's arithmetic on the whole operands and NumPy's slice assignment.
+// The block is found in the array as it is now: Python code (an override of the
+// model's `update`) may have resized it since the offsets were checked.
 template <class B, class... A>
-void fill(PyObject* result, Py_ssize_t from, Py_ssize_t to, B balance, A&&... a) {
+void fill(PyObject* result, Py_ssize_t from, bind::End to, B balance, A&&... a) {
     F64 o(result, true);
-    const Py_ssize_t n = !o.ok() ? -1 : to < 0 ? o.size() - from : to - from;
+    const bind::Block b = bind::block(o.ok() ? o.size() : 0, from, to);
+    const Py_ssize_t n = b.n;
     if (!o.ok() || !(fits(a, n) && ...)) return assign(result, from, to, balance(whole(a)...).r.get());
     bind::FpWatch fp;
-    const bind::F64Span block{o.span().data + from * o.span().stride, n, o.span().stride};
+    const bind::F64Span block{o.span().data + b.start * o.span().stride, n, o.span().stride};
     if (packed(block) && (packed(entries(a)) && ...))
         each(reinterpret_cast<double*>(block.data), n, balance, packed_values(entries(a))...);
     else

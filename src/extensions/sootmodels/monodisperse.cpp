@@ -37,7 +37,7 @@ inline double Cs(const M* s, double d_m, double lambda) {
 }
 
 // A soot-block element: the buffer's bounds are tested, None counts as empty.
-double& block_at(bind::DoubleBuf& b, Py_ssize_t i) {
+bind::F64Ref block_at(bind::DoubleBuf& b, Py_ssize_t i) {
     if (b.is_none()) bind::buffer_index_error();
     return b.at(i);
 }
@@ -365,15 +365,6 @@ void CMonodisperseSootModel::update_impl() {
 
 namespace {
 
-// Zeros written, not a product with 0.0: a NaN of one bad step must not stay.
-void clear(const bind::F64Span& w) {
-    if (w.stride == (Py_ssize_t)sizeof(double)) {
-        std::fill_n(reinterpret_cast<double*>(w.data), w.n, 0.0);
-    } else {
-        for (Py_ssize_t i = 0; i < w.n; ++i) w[i] = 0.0;
-    }
-}
-
 // The exchange of update_w_scrub in one pass where nothing can run code or fail:
 // the array an exact writeable float64 ndarray, both models on their fused
 // scrubs (each served by a row of its family's, pah_plain_scrubs and
@@ -385,7 +376,7 @@ bool plain_w_scrub(M* s) {
     const CSootWrapper* sw = s->soot_wrapper.o;
     bind::F64Span w;
     if (!sw || !bind::plain_f64(s->w_scrub.get(), true, w)) return false;
-    clear(w);
+    w.zero();  // zeros written, not a product with 0.0: a NaN of one bad step must not stay
     if (!sw->soot_enabled || !sw->scrubbing_enabled) return true;
     CPAHGrowthBase* pah = sw->PAH_model();
     CSurfaceReactionsBase* surf = sw->surface_model();
@@ -406,7 +397,7 @@ bool plain_w_scrub(M* s) {
         PyErr_Clear();
     }
     if (buf) {
-        clear(buf->span());
+        buf->zero();
     } else {
         Ref z = bind::py(0.0);
         if (PyObject_SetItem(w.get(), Py_Ellipsis, z.get()) < 0) bind::fail();

@@ -41,7 +41,7 @@ struct Gas {
 double nonneg(double c) { return c < 0.0 ? 0.0 : c; }
 
 // A scrub element with a bounds test: IndexError "Out of bounds on buffer access (axis 0)".
-double& scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
+bind::F64Ref scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
     if (w.is_none()) bind::buffer_index_error();
     return w.at(i);
 }
@@ -392,8 +392,8 @@ constexpr int oxidation_species[] = {HACA::sp_CO, HACA::sp_H2, HACA::sp_O2, HACA
 
 // A row's share at rate r added to x, its factor known at compile time: a
 // share taken is a subtraction, so a NaN rate gives the same bits on every route.
-template <double Per>
-inline void add_share(double& x, double r) {
+template <double Per, class X>
+inline void add_share(X&& x, double r) {
     if constexpr (Per == 1.0) x += r;
     else if constexpr (Per == -1.0) x -= r;
     else x += Per * r;
@@ -404,7 +404,7 @@ inline void add_share(double& x, double r) {
 template <const auto& Rows, class Write>
 inline void for_rows(double r, Write write) {
     [&]<size_t... I>(std::index_sequence<I...>) {
-        (write(Rows[I].sp, [r](double& x) { add_share<Rows[I].per>(x, r); }), ...);
+        (write(Rows[I].sp, [r](auto&& x) { add_share<Rows[I].per>(x, r); }), ...);
     }(std::make_index_sequence<std::size(Rows)>{});
 }
 
