@@ -482,6 +482,8 @@ def test_non_steady_state_without_index_lists(gas):
         stepped(gas, 1, steady_state_PAH_adsorption=False)
 
 
+# The count is changed after initialize() on purpose: the model runs with the sizes of A1's own counts.
+@pytest.mark.filterwarnings("ignore:precursor 0 is now A1 .* 6 C, 2 H:UserWarning")
 @pytest.mark.parametrize("variant", [1, 5])
 def test_precursor_with_two_hydrogen_atoms(gas, variant):
     soot = configured(gas, variant, pahs=("A1",))

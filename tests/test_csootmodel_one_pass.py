@@ -99,6 +99,9 @@ def test_one_pass_equals_the_route_by_name(setting, variant, option):
         assert_same(snapshot(fast, step(fast, state)), snapshot(looked, step(looked, state)))
 
 
+# Seven precursors out of three species: each is listed more than once on purpose, to show both routes
+# agree however the list repeats.
+@pytest.mark.filterwarnings("ignore:precursor .* is listed twice in PAH_index_in_gas:UserWarning")
 @pytest.mark.parametrize("n", [0, 1, 7])
 @pytest.mark.parametrize("variant", [1, 4, 5])
 def test_one_pass_any_number_of_precursors(setting, variant, n):

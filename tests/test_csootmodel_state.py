@@ -710,6 +710,8 @@ def test_assigned_alpha_is_used_everywhere(pah):
 
 # ----------------------------------------------------------------- species and initialize
 
+# The species list is cut to the key species while MWs keeps the gas's: only the indices matter here.
+@pytest.mark.filterwarnings("ignore:MWs holds 56 molar masses for the 8 species:UserWarning")
 def test_species_check_and_initialize(pah, capsys):
     m = configured(pah)
     assert capsys.readouterr().out == "Key species are found in species list\n"

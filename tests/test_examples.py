@@ -16,6 +16,7 @@ SHOW_DEPRECATED = "default::DeprecationWarning"
 def assert_ran_cleanly(proc):
     assert proc.returncode == 0, proc.stderr
     assert "DeprecationWarning" not in proc.stderr, proc.stderr
+    assert "UserWarning" not in proc.stderr, proc.stderr  # a set-up mistake in what a reader copies
 
 
 def run_example(run_python, name, *args):

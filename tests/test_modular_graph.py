@@ -228,7 +228,11 @@ def other_counts(sg, sw):
     sw.set_precursors(sw.PAH_indices, [c + 2.0 for c in sw.PAH_n_C], [h + 1.0 for h in sw.PAH_n_H])
 
 
-@pytest.mark.parametrize("change", [lighter_masses, other_counts])
+# Other counts, not the species' own: the sizes must follow whatever counts are set.
+ATOMS_OFF = pytest.mark.filterwarnings("ignore:precursor .* atoms weigh .* in update_MWs:UserWarning")
+
+
+@pytest.mark.parametrize("change", [lighter_masses, pytest.param(other_counts, marks=ATOMS_OFF)])
 @pytest.mark.parametrize("pah", PAH_MODELS)
 def test_precursor_geometry_follows_masses_and_counts(pah, change):
     """Molecule sizes kept between steps are recomputed once the molar masses or the counts change:

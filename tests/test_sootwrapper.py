@@ -181,7 +181,7 @@ def test_set_precursors_stores_copies_and_sizes_the_PAH_model(sw):
     assert sw.set_precursors(ids, nc, nh) is None
     assert (sw.PAH_indices, sw.PAH_n_C, sw.PAH_n_H) == ([3, 7], [16.0, 24.0], [10.0, 12.0])
     assert pah.log == ["create_PAH_dimer"]
-    sw.set_precursors(PAH_indices=[1], PAH_n_C=[6], PAH_n_H=[6])
+    sw.set_precursors(PAH_indices=[3], PAH_n_C=[6], PAH_n_H=[6])  # like 3 and 7, past the gas's species
     assert sw.PAH_n_H == [6.0] and pah.log == ["create_PAH_dimer"] * 2
 
 
