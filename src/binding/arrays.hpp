@@ -195,6 +195,11 @@ public:
         if (i < 0 || i >= span_.n) buffer_index_error();
         return F64Ref(span_.data + i * span_.stride);
     }
+    // The same with None taken for an empty buffer: the IndexError, not the TypeError.
+    F64Ref at_none_empty(Py_ssize_t i) {
+        if (is_none()) buffer_index_error();
+        return at(i);
+    }
     // Every element = 0.0, in index order (nothing for None).
     void zero();
     // True when the memory of both may overlap.
