@@ -244,7 +244,7 @@ public:
             if (k < 0 || k >= n) index_error(idx[ax], n, ax);
             offset += k * view_.strides[ax];
         }
-        std::memcpy(static_cast<char*>(view_.buf) + offset, &v, sizeof v);
+        store(static_cast<char*>(view_.buf) + offset, v);
     }
 
 private:

@@ -168,11 +168,7 @@ void column_values(PyObject* X, Py_ssize_t j, std::vector<double>& out) {
             }
             out.resize((size_t)rows);
             const char* base = static_cast<const char*>(v.buf) + j * v.strides[1];
-            for (Py_ssize_t r = 0; r < rows; ++r) {
-                double x;
-                std::memcpy(&x, base + r * v.strides[0], sizeof x);
-                out[(size_t)r] = x;
-            }
+            for (Py_ssize_t r = 0; r < rows; ++r) out[(size_t)r] = load(base + r * v.strides[0]);
             PyBuffer_Release(&v);
             return;
         }
