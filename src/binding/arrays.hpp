@@ -78,8 +78,10 @@ inline bool aligned_f64(const void* data, Py_ssize_t stride) {
     return (((uintptr_t)data | (uintptr_t)stride) & (alignof(double) - 1)) == 0;
 }
 
-// Where the elements of a one-dimensional float64 array lie in memory; always
-// aligned doubles (a buffer that holds them elsewhere gives no span).
+// Where the elements of a one-dimensional float64 array lie in memory. Its
+// element access (operator[], slot, zero) takes them for aligned doubles: every
+// span handed out is aligned (a buffer that holds them elsewhere gives none);
+// only DoubleBuf keeps an unaligned one inside, read and written byte-wise.
 struct F64Span {
     char* data = nullptr;
     Py_ssize_t n = 0;
