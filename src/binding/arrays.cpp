@@ -284,11 +284,10 @@ DoubleBuf::DoubleBuf(PyObject* obj, const char* argname) {
     }
     exported_ = true;
     span_ = span_of(view_);
-    aligned_ = is_aligned(view_);
 }
 
 void DoubleBuf::zero() {
-    if (aligned_) return span_.zero();
+    if (aligned()) return span_.zero();
     for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, 0.0);
 }
 

@@ -165,7 +165,6 @@ private:
 class DoubleBuf {
     Py_buffer view_{};
     bool exported_ = false;
-    bool aligned_ = true;
     PyObject* obj_ = nullptr;  // owned when read in place without an export
     F64Span span_;             // where the elements lie (aligned or not)
 
@@ -175,7 +174,7 @@ public:
     // Part of a plain float64 array (see plain_f64), the array held for the call.
     DoubleBuf(PyObject* owner, F64Span part) : obj_(owner), span_(part) { Py_INCREF(owner); }
     DoubleBuf(DoubleBuf&& o) noexcept
-        : view_(o.view_), exported_(o.exported_), aligned_(o.aligned_), obj_(o.obj_), span_(o.span_) {
+        : view_(o.view_), exported_(o.exported_), obj_(o.obj_), span_(o.span_) {
         o.exported_ = false;
         o.obj_ = nullptr;
     }
@@ -188,7 +187,7 @@ public:
     Py_ssize_t size() const { return span_.n; }
     // The elements as aligned doubles in place: empty for None and for a buffer
     // whose doubles are not aligned (at() reaches those).
-    F64Span span() const { return aligned_ ? span_ : F64Span{}; }
+    F64Span span() const { return aligned() ? span_ : F64Span{}; }
     PyObject* obj() const { return exported_ ? view_.obj : obj_ ? obj_ : Py_None; }
     // Bounds-tested access: IndexError "Out of bounds on buffer access (axis 0)".
     F64Ref at(Py_ssize_t i) {
@@ -208,6 +207,7 @@ public:
     bool overlaps(const DoubleBuf& o) const { return overlap(span_, o.span_); }
 
 private:
+    bool aligned() const { return aligned_f64(span_.data, span_.stride); }
     [[noreturn]] static void none_subscript();
 };
 
