@@ -76,6 +76,17 @@ def pah_gas(extra=None):
     return gas, {n: (d[0], d[1]) for n, d in PAH_DATA.items()}
 
 
+def rich_pah_gas():
+    """pah_gas() at 1800 K, 1 atm in the rich flame zone RICH_FLAME_X; a new gas object."""
+    gas, _ = pah_gas()
+    gas.TPX = 1800.0, 101325.0, RICH_FLAME_X
+    return gas
+
+
+# The hint of a classic model whose per-precursor data initialize() has not sized for its lists.
+INITIALIZE = "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()"
+
+
 def configured_model(gas, names, variant, cls=None, **attrs):
     """A classic model (CSootModel or `cls`) on `gas` with the precursor species `names` and the
     PAH-growth `variant` (a name or a code); `attrs` are assigned in order before initialize()."""

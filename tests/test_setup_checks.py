@@ -10,8 +10,8 @@ import warnings
 import numpy as np
 import pytest
 
-from gases import PAH_DATA, configured_model, pah_gas
-from modular import RICH_X, SOOT, graph, step
+from gases import INITIALIZE, PAH_DATA, configured_model, rich_pah_gas
+from modular import SOOT, graph, step
 from modular import flame_solver as modular_flame_solver
 from modular import pah_gas as modular_pah_gas
 
@@ -20,14 +20,11 @@ VARIANTS = ["reactive_dimerization", "irreversible_dimerization", "self_collisio
             "cross_linking"]
 CLASSIC_ARGS = ("PAH_index_in_gas", "PAH_Number_Carbon", "PAH_Number_Hydrogen", "MWs")
 MODULAR_ARGS = ("PAH_indices", "PAH_n_C", "PAH_n_H", "update_MWs")
-INITIALIZE = "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()"
 
 
 @pytest.fixture(scope="module")
 def gas():
-    g, _ = pah_gas()
-    g.TPX = 1800.0, 101325.0, RICH_X
-    return g
+    return rich_pah_gas()
 
 
 def model(gas, names, variant, **attrs):

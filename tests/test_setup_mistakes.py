@@ -7,11 +7,10 @@ import numpy as np
 import pytest
 
 import modular
-from gases import configured_model, pah_gas
-from modular import RICH_X, SOOT, graph, step
+from gases import INITIALIZE, configured_model, rich_pah_gas
+from modular import SOOT, graph, step
 from modular import pah_gas as modular_pah_gas
 
-INITIALIZE = "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()"
 UNEQUAL = "PAH_index_in_gas, PAH_Number_Carbon and PAH_Number_Hydrogen differ in length"
 UPDATE_MWS = "the gas wrapper has no molar masses; call update_MWs(MWs) first"
 SOOT_WRAPPER = ("'NoneType' object has no attribute 'soot_model': the reactor has no soot wrapper; "
@@ -21,9 +20,7 @@ SOLUTION = np.array([1e-8, 1e-7, 1e-3, 2e-4])
 
 @pytest.fixture(scope="module")
 def gas():
-    g, _ = pah_gas()
-    g.TPX = 1800.0, 101325.0, RICH_X
-    return g
+    return rich_pah_gas()
 
 
 def fed(gas, soot):
@@ -324,14 +321,8 @@ def test_stirred_reactor_names_set_star(mod):
     assert np.isfinite(reactor.derivatives(0.0, y)).all()
 
 
-def rich_gas():
-    """A gas of its own for a reactor, which sets the gas object's state."""
-    g, _ = pah_gas()
-    g.TPX = 1800.0, 101325.0, RICH_X
-    return g
-
-
 def classic_pfr(mod, gas, soot, **attrs):
+    """A plug-flow reactor on `gas`, a gas object of its own (the reactor sets its state), and a state vector."""
     reactor = mod.CPFRSootOde(gas)
     reactor.soot_model = soot
     reactor.temp_value = np.array([[0.0, 1.0], [1800.0, 1800.0]])
@@ -342,7 +333,7 @@ def classic_pfr(mod, gas, soot, **attrs):
 
 def test_classic_plug_flow_names_the_cross_section(mod, gas):
     soot = classic(gas, "reactive_dimerization")
-    reactor, y = classic_pfr(mod, rich_gas(), soot)
+    reactor, y = classic_pfr(mod, rich_pah_gas(), soot)
     with pytest.raises(ZeroDivisionError) as e:
         reactor(0.0, y)
     assert e.value.args == ("float division: " + GEOMETRY,)
@@ -368,7 +359,7 @@ def test_strategy_attribute_holding_a_value_is_named(mod, gas, attr, value, held
     setattr(soot, attr, value)
     with pytest.raises(TypeError) as e:
         if call == "CPFRSootOde":
-            reactor, y = classic_pfr(mod, rich_gas(), soot, area=1e-4, perimeter=0.04)
+            reactor, y = classic_pfr(mod, rich_pah_gas(), soot, area=1e-4, perimeter=0.04)
             reactor(0.0, y)
         else:
             soot.update_solution(SOLUTION)

@@ -119,7 +119,7 @@ bool read_float64_array(PyObject* arr, std::vector<double>& out) {
             if (s.n > 0) std::memcpy(out.data(), s.data, (size_t)s.n * sizeof(double));
             return;
         }
-        for (Py_ssize_t i = 0; i < s.n; ++i) std::memcpy(&out[(size_t)i], s.data + i * s.stride, sizeof(double));
+        for (Py_ssize_t i = 0; i < s.n; ++i) out[(size_t)i] = load(s.data + i * s.stride);
     };
     F64Span s;
     if (plain_f64(arr, false, s)) {
@@ -284,11 +284,10 @@ DoubleBuf::DoubleBuf(PyObject* obj, const char* argname) {
     }
     exported_ = true;
     span_ = span_of(view_);
-    aligned_ = is_aligned(view_);
 }
 
 void DoubleBuf::zero() {
-    if (aligned_) return span_.zero();
+    if (aligned()) return span_.zero();
     for (Py_ssize_t i = 0; i < span_.n; ++i) store(span_.data + i * span_.stride, 0.0);
 }
 
@@ -320,9 +319,7 @@ bool diagonals(PyObject* A, std::vector<double>& lower, std::vector<double>& dia
     if (ok) {
         const Py_ssize_t r = view.shape[0], c = view.shape[1];
         auto at = [&](Py_ssize_t i, Py_ssize_t j) {
-            double x;
-            std::memcpy(&x, static_cast<const char*>(view.buf) + i * view.strides[0] + j * view.strides[1], sizeof x);
-            return x;
+            return load(static_cast<const char*>(view.buf) + i * view.strides[0] + j * view.strides[1]);
         };
         const Py_ssize_t nd = std::min(r, c), nu = std::max<Py_ssize_t>(0, std::min(r, c - 1)),
                          nl = std::max<Py_ssize_t>(0, std::min(r - 1, c));
@@ -350,8 +347,8 @@ std::vector<double> float_vector(PyObject* x, const char* who) {
         raisef(PyExc_ValueError, "%s takes one-dimensional arrays, not %d-dimensional ones", who, nd);
     }
     std::vector<double> v((size_t)view.shape[0]);
-    for (size_t i = 0; i < v.size(); ++i)
-        std::memcpy(&v[i], static_cast<const char*>(view.buf) + (Py_ssize_t)i * view.strides[0], sizeof(double));
+    const char* base = static_cast<const char*>(view.buf);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = load(base + (Py_ssize_t)i * view.strides[0]);
     PyBuffer_Release(&view);
     return v;
 }

@@ -78,8 +78,10 @@ inline bool aligned_f64(const void* data, Py_ssize_t stride) {
     return (((uintptr_t)data | (uintptr_t)stride) & (alignof(double) - 1)) == 0;
 }
 
-// Where the elements of a one-dimensional float64 array lie in memory; always
-// aligned doubles (a buffer that holds them elsewhere gives no span).
+// Where the elements of a one-dimensional float64 array lie in memory. Its
+// element access (operator[], slot, zero) takes them for aligned doubles: every
+// span handed out is aligned (a buffer that holds them elsewhere gives none);
+// only DoubleBuf keeps an unaligned one inside, read and written byte-wise.
 struct F64Span {
     char* data = nullptr;
     Py_ssize_t n = 0;
@@ -163,7 +165,6 @@ private:
 class DoubleBuf {
     Py_buffer view_{};
     bool exported_ = false;
-    bool aligned_ = true;
     PyObject* obj_ = nullptr;  // owned when read in place without an export
     F64Span span_;             // where the elements lie (aligned or not)
 
@@ -173,7 +174,7 @@ public:
     // Part of a plain float64 array (see plain_f64), the array held for the call.
     DoubleBuf(PyObject* owner, F64Span part) : obj_(owner), span_(part) { Py_INCREF(owner); }
     DoubleBuf(DoubleBuf&& o) noexcept
-        : view_(o.view_), exported_(o.exported_), aligned_(o.aligned_), obj_(o.obj_), span_(o.span_) {
+        : view_(o.view_), exported_(o.exported_), obj_(o.obj_), span_(o.span_) {
         o.exported_ = false;
         o.obj_ = nullptr;
     }
@@ -186,7 +187,7 @@ public:
     Py_ssize_t size() const { return span_.n; }
     // The elements as aligned doubles in place: empty for None and for a buffer
     // whose doubles are not aligned (at() reaches those).
-    F64Span span() const { return aligned_ ? span_ : F64Span{}; }
+    F64Span span() const { return aligned() ? span_ : F64Span{}; }
     PyObject* obj() const { return exported_ ? view_.obj : obj_ ? obj_ : Py_None; }
     // Bounds-tested access: IndexError "Out of bounds on buffer access (axis 0)".
     F64Ref at(Py_ssize_t i) {
@@ -195,12 +196,18 @@ public:
         if (i < 0 || i >= span_.n) buffer_index_error();
         return F64Ref(span_.data + i * span_.stride);
     }
+    // The same with None taken for an empty buffer: the IndexError, not the TypeError.
+    F64Ref at_none_empty(Py_ssize_t i) {
+        if (is_none()) buffer_index_error();
+        return at(i);
+    }
     // Every element = 0.0, in index order (nothing for None).
     void zero();
     // True when the memory of both may overlap.
     bool overlaps(const DoubleBuf& o) const { return overlap(span_, o.span_); }
 
 private:
+    bool aligned() const { return aligned_f64(span_.data, span_.stride); }
     [[noreturn]] static void none_subscript();
 };
 
@@ -239,7 +246,7 @@ public:
             if (k < 0 || k >= n) index_error(idx[ax], n, ax);
             offset += k * view_.strides[ax];
         }
-        std::memcpy(static_cast<char*>(view_.buf) + offset, &v, sizeof v);
+        store(static_cast<char*>(view_.buf) + offset, v);
     }
 
 private:

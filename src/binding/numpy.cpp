@@ -1,7 +1,6 @@
 #include "numpy.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -95,11 +94,8 @@ F64::F64(PyObject* o, bool writable) {
         PyErr_Clear();
         return;
     }
-    const char* f = v_.format ? v_.format : "B";
-    if (*f == '@' || *f == '=' || *f == '<') ++f;
     // Doubles off their alignment take the caller's general route.
-    if (v_.ndim != 1 || v_.itemsize != (Py_ssize_t)sizeof(double) || f[0] != 'd' || f[1] != 0 ||
-        !aligned_f64(v_.buf, v_.strides[0])) {
+    if (!native_double(v_, 1) || !aligned_f64(v_.buf, v_.strides[0])) {
         PyBuffer_Release(&v_);
         return;
     }
@@ -172,11 +168,7 @@ void column_values(PyObject* X, Py_ssize_t j, std::vector<double>& out) {
             }
             out.resize((size_t)rows);
             const char* base = static_cast<const char*>(v.buf) + j * v.strides[1];
-            for (Py_ssize_t r = 0; r < rows; ++r) {
-                double x;
-                std::memcpy(&x, base + r * v.strides[0], sizeof x);
-                out[(size_t)r] = x;
-            }
+            for (Py_ssize_t r = 0; r < rows; ++r) out[(size_t)r] = load(base + r * v.strides[0]);
             PyBuffer_Release(&v);
             return;
         }
@@ -217,10 +209,7 @@ double interp(PyObject* x, double xd, PyObject* profile, const char* name) {
     if (fn.get() == numpy_own.interp && g.ndarray && Py_IS_TYPE(profile, (PyTypeObject*)g.ndarray)) {
         Py_buffer v;
         if (PyObject_GetBuffer(profile, &v, PyBUF_STRIDES | PyBUF_FORMAT) == 0) {
-            const char* f = v.format ? v.format : "B";
-            if (*f == '@' || *f == '=' || *f == '<') ++f;
-            bool plain = v.ndim == 2 && v.shape[0] >= 2 && v.shape[1] >= 1 && v.itemsize == (Py_ssize_t)sizeof(double) &&
-                         std::strcmp(f, "d") == 0;
+            bool plain = native_double(v, 2) && v.shape[0] >= 2 && v.shape[1] >= 1;
             const Py_ssize_t n = plain ? v.shape[1] : 0;
             auto at = [&](Py_ssize_t r, Py_ssize_t j) {
                 return load(static_cast<const char*>(v.buf) + r * v.strides[0] + j * v.strides[1]);

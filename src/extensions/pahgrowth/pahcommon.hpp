@@ -44,18 +44,11 @@ public:
 // before a model changes anything.
 void check_precursor_lists(const CSootWrapper* w);
 
-// Scrub writes of one entry: `add` tests the index against the buffer
-// (IndexError "Out of bounds on buffer access (axis 0)"); the first failure
-// ends the loop of the entry, whose table wrapper reports it. (A model's own
-// loops call it by this name: inside a model, `scrub_add` names the base's.)
-inline void scrub_at(bind::DoubleBuf& w, Py_ssize_t i, double delta) {
-    const Py_ssize_t n = w.size();
-    const Py_ssize_t j = i < 0 ? i + n : i;
-    if (j < 0 || j >= n) [[unlikely]]
-        CPAHGrowthBase::scrub_add(w, i, delta);  // raises as the base's write does
-    else
-        w.at(j) += delta;
-}
+// One scrub write of an entry, bounds-tested as CPAHGrowthBase::scrub_add
+// (IndexError "Out of bounds on buffer access (axis 0)"), inline for the
+// models' loops; the first failure ends the loop of the entry, whose table
+// wrapper reports it.
+inline void scrub_at(bind::DoubleBuf& w, Py_ssize_t i, double delta) { w.at_none_empty(i) += delta; }
 
 // Two passes of scrub writes at the precursors' elements idx[i] of a plain array,
 // `first(element, i)` for every precursor and then `second(element, i)`, each

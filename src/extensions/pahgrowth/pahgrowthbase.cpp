@@ -110,8 +110,7 @@ bool CPAHGrowthBase::partial_addition_on() {
 }
 
 void CPAHGrowthBase::scrub_add(bind::DoubleBuf& w, Py_ssize_t i, double delta) {
-    if (w.is_none()) bind::buffer_index_error();
-    w.at(i) += delta;
+    w.at_none_empty(i) += delta;
 }
 
 // ----------------------------------------------------------- construction

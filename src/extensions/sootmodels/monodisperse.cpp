@@ -36,12 +36,6 @@ inline double Cs(const M* s, double d_m, double lambda) {
     return phys::slip_correction(phys::plain_div, [s](double y) { return slip_exp(s->soot_wrapper.o, y); }, lambda, d_m);
 }
 
-// A soot-block element: the buffer's bounds are tested, None counts as empty.
-bind::F64Ref block_at(bind::DoubleBuf& b, Py_ssize_t i) {
-    if (b.is_none()) bind::buffer_index_error();
-    return b.at(i);
-}
-
 // Interpreter addition and multiplication, in doubles when both are floats.
 Ref add(const Ref& a, const Ref& b) {
     if (PyFloat_CheckExact(a.get()) && PyFloat_CheckExact(b.get()))
@@ -325,8 +319,8 @@ void CMonodisperseSootModel::_reset_impl() {
 
 void CMonodisperseSootModel::set_vars_impl(bind::DoubleBuf vars) {
     // All four are read before any is stored: a short buffer changes nothing.
-    const double a = block_at(vars, N_agg_offset), b = block_at(vars, N_pri_offset);
-    const double c = block_at(vars, C_tot_offset), h = block_at(vars, H_tot_offset);
+    const double a = vars.at_none_empty(N_agg_offset), b = vars.at_none_empty(N_pri_offset);
+    const double c = vars.at_none_empty(C_tot_offset), h = vars.at_none_empty(H_tot_offset);
     _N_agg = a;
     _N_pri = b;
     _C_tot = c;
@@ -436,10 +430,10 @@ Ref CMonodisperseSootModel::min_array_impl() {
 }
 
 void CMonodisperseSootModel::fill_soot_array_impl(bind::DoubleBuf b) {
-    block_at(b, N_agg_offset) = _N_agg;
-    block_at(b, N_pri_offset) = _N_pri;
-    block_at(b, C_tot_offset) = _C_tot;
-    block_at(b, H_tot_offset) = _H_tot;
+    b.at_none_empty(N_agg_offset) = _N_agg;
+    b.at_none_empty(N_pri_offset) = _N_pri;
+    b.at_none_empty(C_tot_offset) = _C_tot;
+    b.at_none_empty(H_tot_offset) = _H_tot;
 }
 
 // ------------------------------------------------------------ source terms
@@ -571,20 +565,20 @@ void CMonodisperseSootModel::fill_source_term_array_impl(bind::DoubleBuf b) {
         } else {
             for (int v = 0; v < 4; ++v) terms[v] = source_of(this, p, v);
         }
-        block_at(b, N_agg_offset) = terms[0];
-        block_at(b, N_pri_offset) = terms[1];
-        block_at(b, C_tot_offset) = terms[2];
-        block_at(b, H_tot_offset) = terms[3];
+        b.at_none_empty(N_agg_offset) = terms[0];
+        b.at_none_empty(N_pri_offset) = terms[1];
+        b.at_none_empty(C_tot_offset) = terms[2];
+        b.at_none_empty(H_tot_offset) = terms[3];
         return;
     }
     double v = bind::as_double(S_N_agg().get());
-    block_at(b, N_agg_offset) = v;
+    b.at_none_empty(N_agg_offset) = v;
     v = bind::as_double(S_N_pri().get());
-    block_at(b, N_pri_offset) = v;
+    b.at_none_empty(N_pri_offset) = v;
     v = bind::as_double(S_C_tot().get());
-    block_at(b, C_tot_offset) = v;
+    b.at_none_empty(C_tot_offset) = v;
     v = bind::as_double(S_H_tot().get());
-    block_at(b, H_tot_offset) = v;
+    b.at_none_empty(H_tot_offset) = v;
 }
 
 Ref CMonodisperseSootModel::S_N_agg_impl() { return source(this, 0); }

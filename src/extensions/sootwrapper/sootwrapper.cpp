@@ -29,12 +29,9 @@ void require_instance(PyObject* v, PyTypeObject* t, const char* msg) {
 
 }  // namespace
 
-void none_has_no(const char* attr) {
-    bind::raisef(PyExc_AttributeError, "'NoneType' object has no attribute '%s'", attr);
-}
-
 void none_has_no(const char* attr, const char* hint) {
-    bind::raisef(PyExc_AttributeError, "'NoneType' object has no attribute '%s': %s", attr, hint);
+    bind::raisef(PyExc_AttributeError, "'NoneType' object has no attribute '%s'%s%s", attr, hint ? ": " : "",
+                 hint ? hint : "");
 }
 
 bool is_modular(PyObject* o) {

@@ -46,8 +46,7 @@ struct CSurfaceReactionsBase;
 
 // AttributeError as the interpreter words it for an attribute of None; with
 // `hint`, the step the caller missed after it.
-[[noreturn]] void none_has_no(const char* attr);
-[[noreturn]] void none_has_no(const char* attr, const char* hint);
+[[noreturn]] void none_has_no(const char* attr, const char* hint = nullptr);
 
 // Said where a soot wrapper without a particle model reaches a reactor or a flame solver.
 inline constexpr const char* no_particle_model =

@@ -40,12 +40,6 @@ struct Gas {
 // Concentration clipped at zero from below (a NaN passes).
 double nonneg(double c) { return c < 0.0 ? 0.0 : c; }
 
-// A scrub element with a bounds test: IndexError "Out of bounds on buffer access (axis 0)".
-bind::F64Ref scrub_at(bind::DoubleBuf& w, Py_ssize_t i) {
-    if (w.is_none()) bind::buffer_index_error();
-    return w.at(i);
-}
-
 // ------------------------------------------------------------ table entries
 
 // The entries of the table, by name, for the calls that enter them straight.
@@ -421,9 +415,9 @@ template <const auto& Rows, bind::fstr Each = "">
 void add_rows_checked(const HACA* m, bind::DoubleBuf& w, const int* ids, double r) {
     for_rows<Rows>(r, [&](int s, auto add) {
         if constexpr (Each.s[0] != 0)
-            bind::report_unraisable<void>(cls, Each.s, [&] { add(scrub_at(w, ids[s])); }, m);
+            bind::report_unraisable<void>(cls, Each.s, [&] { add(w.at_none_empty(ids[s])); }, m);
         else
-            add(scrub_at(w, ids[s]));
+            add(w.at_none_empty(ids[s]));
     });
 }
 

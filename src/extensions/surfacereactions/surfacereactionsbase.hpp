@@ -80,8 +80,8 @@ struct CSurfaceReactionsBase {
 };
 
 // The fused scrubs of the family: the particle model's update_w_scrub call in
-// one call on a plain float64 array, for the models a class's row serves (its
-// table, and the instances the row accepts); each writes where nothing can run
+// one call on a plain float64 array, for the models a class's row serves (those
+// built as that class, and of them the ones the row accepts); each writes where nothing can run
 // code or fail, and returns false, before any write, otherwise. Each class's
 // source adds its own row.
 using SurfPlainScrubs = bind::ClassRows<CSurfaceReactionsBase, bool(const bind::F64Span&)>;
