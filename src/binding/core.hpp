@@ -293,7 +293,7 @@ constexpr bool explains(std::string_view name) {
 template <class C>
 [[gnu::cold, gnu::noinline]] void explain_error(const C* self, std::string_view method) {
     if constexpr (Explains<C>)
-        if (PyObject* type = PyErr_Occurred()) {
+        if (PyObject* type = PyErr_Occurred(); type && explains<C>(method)) {
             std::string h;
             try {
                 h = C::error_hint(*self, type, method);
