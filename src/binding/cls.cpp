@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace bind {
 
@@ -868,9 +869,28 @@ bool publish_vtable(const ClassSpec& spec) {
 
 }  // namespace
 
+namespace {
+std::vector<const ClassSpec*>& readied() {
+    static std::vector<const ClassSpec*> r;
+    return r;
+}
+}  // namespace
+
+bool in_family(PyObject* o, std::string_view family) {
+    bool known = false;
+    for (const ClassSpec* s : readied()) {
+        if (!s->family || s->family != family) continue;
+        known = true;
+        if (PyObject_TypeCheck(o, s->type)) return true;
+    }
+    if (!known) throw std::logic_error("no class of the module is of family " + std::string(family));
+    return false;
+}
+
 bool ready(ClassSpec& spec, PyObject* module) {
     // A retried import after a failed one finds the type already readied.
     if (PyType_HasFeature(spec.type, Py_TPFLAGS_READY)) return publish(spec, module);
+    readied().push_back(&spec);
     if (!fill_type_slots(spec) || !check_vtable(spec)) return false;
     order_fields(spec);
     fill_getsets(spec);

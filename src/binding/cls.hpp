@@ -155,6 +155,7 @@ struct ClassSpec {
     _PyCFunctionFastWithKeywords unpickle_fn = nullptr;
     // Inheritance: the base class of the module, if any.
     ClassSpec* parent = nullptr;
+    const char* family = nullptr;  // its own, or the base's
     size_t vtable_size = 0;  // bytes; every entry must be filled
     // Method ids 0..mid_count-1: the base's ids first, then the class's own
     // new methods in the order of `methods`.
@@ -178,6 +179,12 @@ struct ClassSpec {
 
 // Readies the type and stores it in `module` under its name.
 bool ready(ClassSpec& spec, PyObject* module);
+
+// Whether `o` is an instance of a module class of `family` (or of a Python
+// subclass of one). Lets code ask which group of classes an object belongs to
+// without including their headers; for checks and hints, not for fast routes.
+// Asking for a family no readied class declares is a programming error.
+bool in_family(PyObject* o, std::string_view family);
 // Publishes `__pyx_unpickle_<name>` in `module`.
 bool publish_restore(ClassSpec& spec, PyObject* module);
 
@@ -400,6 +407,9 @@ struct Decl {
     const void* vtable = nullptr;
     size_t vtable_size = 0;
     std::array<unsigned, 3> checksums{};
+    // The family the class and the module classes derived from it belong to (a
+    // name its peers ask about with `in_family`), or null: the base's.
+    const char* family = nullptr;
 };
 
 void compose_bodies(ClassSpec& s, std::span<const BodyRow> rows);
@@ -435,6 +445,7 @@ ClassSpec define(const Decl& d, const std::source_location where = std::source_l
     s.vtable = const_cast<void*>(d.vtable);
     s.vtable_size = d.vtable_size;
     s.checksums = d.checksums;
+    s.family = d.family ? d.family : s.parent ? s.parent->family : nullptr;
     s.mid_count = C::MID_count;
     compose_bodies(s, d.bodies);
     return s;

@@ -41,6 +41,54 @@ void warnf(const char* fmt, ...) {
     warn(text);
 }
 
+Ref quiet_item(PyObject* seq, Py_ssize_t j) {
+    if (!seq || seq == Py_None || j < 0) return Ref();
+    PyObject* v = PySequence_GetItem(seq, j);
+    if (!v) PyErr_Clear();
+    return Ref(v);
+}
+
+std::optional<std::string> quiet_text(PyObject* o) {
+    if (!o || !PyUnicode_Check(o)) return std::nullopt;
+    Py_ssize_t n = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+    if (!s) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return std::string(s, (size_t)n);
+}
+
+std::optional<double> quiet_double(PyObject* o) {
+    if (!o) return std::nullopt;
+    const double d = PyFloat_AsDouble(o);
+    if (d == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return d;
+}
+
+std::optional<long> quiet_long(PyObject* o) {
+    if (!o || !PyLong_Check(o)) return std::nullopt;
+    const long v = PyLong_AsLong(o);
+    if (v == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<Py_ssize_t> quiet_length(PyObject* o) {
+    if (!o) return std::nullopt;
+    const Py_ssize_t n = PyObject_Length(o);
+    if (n < 0) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return n;
+}
+
 static std::vector<Name*>& name_registry() {
     static std::vector<Name*> r;
     return r;

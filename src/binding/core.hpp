@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -270,6 +271,23 @@ bool completes(F&& f, const char* qualname, const std::source_location where = s
     add_traceback_here(qualname, where);
     return false;
 }
+// Runs `f` as `completes` does, but a failure leaves no error pending: for a fast
+// route that falls back to the general one, which raises for itself if it must.
+template <class F>
+bool quietly(F&& f) {
+    if (completes(f)) return true;
+    PyErr_Clear();
+    return false;
+}
+
+// Quiet reads, for checks and hints that look at what a caller left in a field:
+// the value, or nothing, and no Python error left pending either way.
+Ref quiet_item(PyObject* seq, Py_ssize_t j);           // seq[j]; null for None, j < 0 or no such item
+std::optional<std::string> quiet_text(PyObject* o);    // a str's text
+std::optional<double> quiet_double(PyObject* o);       // float(o)
+std::optional<long> quiet_long(PyObject* o);           // an int's value
+std::optional<Py_ssize_t> quiet_length(PyObject* o);   // len(o)
+
 // Ends the pending exception's message with ": <hint>", once; an exception built
 // with other arguments than one message is left alone.
 void add_hint(const char* hint);
