@@ -24,32 +24,16 @@ Ref zero_float() { return bind::py(0.0); }
 const char* const not_initialized =
     "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()";
 
-// Item j of a list or array, or null (no error left pending) where there is none.
-Ref item_or_null(PyObject* seq, long j) {
-    if (seq == Py_None || j < 0) return Ref();
-    PyObject* v = PySequence_GetItem(seq, j);
-    if (!v) PyErr_Clear();
-    return Ref(v);
-}
-
 // The name of gas species j in `species_names`, or "".
 std::string species_name(PyObject* names, long j) {
-    Ref v = item_or_null(names, j);
-    const char* s = v && PyUnicode_Check(v.get()) ? PyUnicode_AsUTF8(v.get()) : nullptr;
-    if (v && !s) PyErr_Clear();
-    return s ? std::string(s) : std::string();
+    Ref v = bind::quiet_item(names, j);
+    return bind::quiet_text(v.get()).value_or(std::string());
 }
 
 // MWs[j] in kg/mol, or nothing where MWs holds no number there.
 std::optional<double> molar_mass(PyObject* MWs, long j) {
-    Ref v = item_or_null(MWs, j);
-    if (!v) return std::nullopt;
-    const double d = PyFloat_AsDouble(v.get());
-    if (d == -1.0 && PyErr_Occurred()) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return d;
+    Ref v = bind::quiet_item(MWs, j);
+    return bind::quiet_double(v.get());
 }
 
 }  // namespace
@@ -91,10 +75,9 @@ void CSootModel::initialize_impl() {
 void CSootModel::warn_setup() {
     Ref names = species_names.hold(), mws = MWs.hold();
     if (names.get() != Py_None && mws.get() != Py_None) {
-        const Py_ssize_t n_names = PyObject_Length(names.get()), n_MWs = PyObject_Length(mws.get());
-        if (n_names < 0 || n_MWs < 0) PyErr_Clear();
-        else if (n_names != n_MWs)
-            bind::warn("MWs holds " + std::to_string(n_MWs) + " molar masses for the " + std::to_string(n_names) +
+        const auto n_names = bind::quiet_length(names.get()), n_MWs = bind::quiet_length(mws.get());
+        if (n_names && n_MWs && *n_names != *n_MWs)
+            bind::warn("MWs holds " + std::to_string(*n_MWs) + " molar masses for the " + std::to_string(*n_names) +
                        " species of species_names: give every gas species' molar mass in kg/mol, in the gas "
                        "object's order (gas.molecular_weights / 1000)");
     }

@@ -148,6 +148,7 @@ bind::ClassSpec& CSootModel::spec() {
         .vtable = &vtable,
         .vtable_size = sizeof vtable,
         .checksums = {0x4a76d08, 0xc59345e, 0xd578c34},
+        .family = "classic",
     });
     return s;
 }

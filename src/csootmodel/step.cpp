@@ -518,18 +518,16 @@ bool CSootModel::solution_in_one_pass() {
     if (!x.viewed() || !mw.viewed()) return false;
     if (v->rates && (!rop->viewed() || rop->overlaps(x) || rop->overlaps(mw))) return false;
     Plain pass{*this, x, mw, scratch, rop ? &*rop : nullptr};
-    // False from a computation or its error: the general route (no exception pending).
-    if (!bind::completes([&] {
+    // False from a computation or its error: the general route.
+    if (!bind::quietly([&] {
             // The strategy call counts against the recursion limit, as its call would.
             bind::RecursionGuard guard(" while calling a Python object");
             pass.morphology();
             if (!(pass.*v->compute)()) return false;
             pass.surface(alpha_mid);
             return true;
-        })) {
-        PyErr_Clear();
+        }))
         return false;
-    }
     // Nothing below can fail.
     pass.store_common();
     (pass.*v->store)();
@@ -540,7 +538,7 @@ bool CSootModel::source_in_one_pass(int i, Ref& out) {
     if (i < 0 || i > 3 || !plain_route(this)) return false;
     NpFloat t[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     for (NpFloat& v : t) v.numpy = false;
-    if (!bind::completes([&] {
+    if (!bind::quietly([&] {
         if (inception_enabled) {
             TermBody b = term_body(this, i < 2 ? inception_N_agg.get() : i == 2 ? inception_C_tot.get() : inception_H_tot.get());
             if (!b) return false;
@@ -563,10 +561,8 @@ bool CSootModel::source_in_one_pass(int i, Ref& out) {
             t[4] = run_term(this, b);
         }
         return true;
-    })) {
-        PyErr_Clear();
+    }))
         return false;
-    }
     // Python's addition, left to right: a NumPy float64 once either operand is one.
     double s = t[0].v;
     bool numpy = t[0].numpy;

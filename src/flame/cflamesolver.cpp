@@ -1,6 +1,5 @@
 #include "cflamesolver.hpp"
 
-#include "../extensions/sootwrapper/sootwrapper.hpp"
 #include "modelcalls.hpp"
 
 namespace pyrandel {
@@ -31,7 +30,7 @@ constexpr double CFlameSolver::* in_of[4] = {&CFlameSolver::N_agg_in, &CFlameSol
 // -------------------------------------------------------------- constructor
 
 std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type) {
-    if (type != PyExc_AttributeError || !is_modular(soot_model)) return {};
+    if (type != PyExc_AttributeError || !bind::in_family(soot_model, "modular")) return {};
     return "soot_model must be a classic CSootModel; the modular framework's flame solvers are CTempFlameSolver "
            "(given the particle model) and CTempFlameSolverOpt, CFVSolver, CFDSolver (given the soot wrapper)";
 }

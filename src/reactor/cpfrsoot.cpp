@@ -1,6 +1,5 @@
 #include "cpfrsoot.hpp"
 
-#include "../extensions/sootwrapper/sootwrapper.hpp"
 
 namespace pyrandel {
 
@@ -65,7 +64,7 @@ double CPFRSootOde::fanning_friction_impl() { return pfr::fanning_of(reynolds())
 void CPFRSootOde::initialize_impl() { pfr::check_setup(this, true); }
 
 std::string CPFRSootOde::error_hint(const CPFRSootOde& r, PyObject* type, std::string_view method) {
-    if (type == PyExc_AttributeError && is_modular(r.soot_model.get()))
+    if (type == PyExc_AttributeError && bind::in_family(r.soot_model.get(), "modular"))
         return "soot_model must be a classic CSootModel; the modular framework's plug-flow reactor is CPFRSoot, "
                "given the soot wrapper by set_soot_wrapper(soot_wrapper)";
     return pfr::geometry_hint(r, type, method);

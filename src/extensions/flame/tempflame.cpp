@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "../../csootmodel/sootmodel.hpp"
 #include "gridmarch.hpp"
 
 namespace pyrandel {
@@ -33,7 +32,7 @@ std::string C::error_hint(const C& s, PyObject* type, std::string_view) {
     if (PyObject_TypeCheck(m, &CSootWrapper::type))
         return "soot_model must be the particle model, not the soot wrapper: pass soot_wrapper.soot_model "
                "(CTempFlameSolverOpt, CFVSolver and CFDSolver take the soot wrapper)";
-    if (PyObject_TypeCheck(m, &CSootModel::type))
+    if (bind::in_family(m, "classic"))
         return "soot_model must be a particle model (CSootModelBase); a classic CSootModel goes to CFlameSolver "
                "or CFlameSolverOpt";
     return {};
@@ -159,12 +158,10 @@ void C::solves() {
         held[7 + v] = (this->*Fd::Vn1[v]).hold();
     }
     std::optional<bind::DoubleBuf> buf[11];
-    try {
-        for (int i = 0; i < 11; ++i) buf[i].emplace(held[i].get(), "buffer");
-    } catch (bind::Error&) {
-        PyErr_Clear();
+    if (!bind::quietly([&] {
+            for (int i = 0; i < 11; ++i) buf[i].emplace(held[i].get(), "buffer");
+        }))
         return one_by_one();
-    }
     const Py_ssize_t n = buf[3]->size();
     bool fits = n > 0 && buf[0]->size() >= n - 1 && buf[2]->size() >= n - 1 && buf[1]->size() >= n;
     for (int v = 0; v < 4; ++v) fits = fits && buf[3 + v]->size() == n && buf[7 + v]->size() >= n;

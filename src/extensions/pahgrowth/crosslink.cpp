@@ -268,26 +268,25 @@ bool CrossLinkCommon::plain_route(bool exact, const CPAHGrowthBaseVTable* own_ta
     if (fused.merging && fused.dimer.size() != n) fused.dimer.resize(n);
     // The collision coefficients as the entries give them; a value that would
     // raise leaves the plain route.
-    try {
-        const double lam = fused.lam;
-        const CSootWrapper* sw = fused.sw;
-        const double a = phys::cont_diffusion(fdiv, T, fused.mu);
-        const double agg = fdiv(phys::slip_correction(fdiv, [sw](double y) { return slip_exp(sw, y); }, lam, d_m), d_g);
-        const double inv_agg = fdiv(1.0, m_agg);
-        for (size_t i = 0; i < n; ++i) {
-            const double m = fused.mass[i], d_i = fused.diam[i];
-            fused.k_f3[i] = xlink::k_f3_of(T, phys::reduced(m, m), d_i, k_f3_prefactor);
-            if (quadratic && 2.0 * fused.k_f3[i] == 0.0) return false;
-            const double fm = phys::beta_fm(phys::pow_root, T, d_i, d_g, fdiv(1.0, m) + inv_agg);
-            const double C_S = phys::slip_correction(fdiv, phys::exp_of, lam, d_i);
-            const double cont = phys::beta_cont(fdiv, a, C_S, d_i, agg, d_g);
-            fused.k_f_soot[i] = phys::harmonic_blend(fdiv, constants.Av_const, fm, cont);
-            if (fused.merging) fused.dimer[i] = xlink::dimer_geometry<xlink::PlainDiv>(d_i, m);
-        }
-    } catch (bind::Error&) {
-        PyErr_Clear();
+    if (!bind::quietly([&] {
+            const double lam = fused.lam;
+            const CSootWrapper* sw = fused.sw;
+            const double a = phys::cont_diffusion(fdiv, T, fused.mu);
+            const double agg = fdiv(phys::slip_correction(fdiv, [sw](double y) { return slip_exp(sw, y); }, lam, d_m), d_g);
+            const double inv_agg = fdiv(1.0, m_agg);
+            for (size_t i = 0; i < n; ++i) {
+                const double m = fused.mass[i], d_i = fused.diam[i];
+                fused.k_f3[i] = xlink::k_f3_of(T, phys::reduced(m, m), d_i, k_f3_prefactor);
+                if (quadratic && 2.0 * fused.k_f3[i] == 0.0) return false;
+                const double fm = phys::beta_fm(phys::pow_root, T, d_i, d_g, fdiv(1.0, m) + inv_agg);
+                const double C_S = phys::slip_correction(fdiv, phys::exp_of, lam, d_i);
+                const double cont = phys::beta_cont(fdiv, a, C_S, d_i, agg, d_g);
+                fused.k_f_soot[i] = phys::harmonic_blend(fdiv, constants.Av_const, fm, cont);
+                if (fused.merging) fused.dimer[i] = xlink::dimer_geometry<xlink::PlainDiv>(d_i, m);
+            }
+            return true;
+        }))
         return false;
-    }
     fused.C_H2 = fused.C_of(h_ids[0]);
     fused.C_H = fused.C_of(h_ids[1]);
     if (fused.merging) {

@@ -290,6 +290,7 @@ bind::ClassSpec& CPAHGrowthBase::spec() {
         .vtable = &vtable,
         .vtable_size = sizeof vtable,
         .checksums = {0xd7e205d, 0x16d1117, 0xbbc23b3},
+        .family = "modular",
     });
     return s;
 }

@@ -385,12 +385,7 @@ bool plain_w_scrub(M* s) {
     Ref w = s->w_scrub.hold();
     if (w.get() == Py_None) bind::raise(PyExc_TypeError, "unsupported operand type(s) for *=: 'NoneType' and 'float'");
     std::optional<bind::DoubleBuf> buf;
-    try {
-        buf.emplace(w.get(), "w_scrub");
-    } catch (bind::Error&) {
-        PyErr_Clear();
-    }
-    if (buf) {
+    if (bind::quietly([&] { buf.emplace(w.get(), "w_scrub"); })) {
         buf->zero();
     } else {
         Ref z = bind::py(0.0);

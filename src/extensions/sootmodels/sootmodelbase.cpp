@@ -106,6 +106,7 @@ bind::ClassSpec& CSootModelBase::spec() {
         .props = props,
         .init = bind::Init<&CSootModelBase::init_impl, "soot_wrapper">::init,
         .checksums = {0xc454d3a, 0x003c22b, 0x2bcd2e6},
+        .family = "modular",
     });
     return s;
 }

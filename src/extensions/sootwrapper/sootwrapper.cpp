@@ -34,11 +34,6 @@ void none_has_no(const char* attr, const char* hint) {
                  hint ? hint : "");
 }
 
-bool is_modular(PyObject* o) {
-    return PyObject_TypeCheck(o, &CSootWrapper::type) || PyObject_TypeCheck(o, &CSootModelBase::type) ||
-           PyObject_TypeCheck(o, &CPAHGrowthBase::type) || PyObject_TypeCheck(o, &CSurfaceReactionsBase::type);
-}
-
 std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type) {
     if (type != PyExc_AttributeError || !w || w->soot_model) return {};
     return no_particle_model;
@@ -124,15 +119,9 @@ void CSootWrapper::warn_precursors() {
         PyObject *key, *value;
         Py_ssize_t pos = 0;
         if (names && names.get() != Py_None)
-            while (PyDict_Next(names.get(), &pos, &key, &value)) {
-                if (!PyLong_Check(value) || !PyUnicode_Check(key)) continue;
-                const long v = PyLong_AsLong(value);
-                if (v == -1 && PyErr_Occurred()) PyErr_Clear();
-                else if (v == j) {
-                    if (const char* s = PyUnicode_AsUTF8(key)) return std::string(s);
-                    PyErr_Clear();
-                }
-            }
+            while (PyDict_Next(names.get(), &pos, &key, &value))
+                if (bind::quiet_long(value) == j)
+                    if (auto s = bind::quiet_text(key)) return *s;
         return std::string();
     };
     auto MW_of = [&](int j) -> std::optional<double> {
@@ -161,6 +150,7 @@ bind::ClassSpec& CSootWrapper::spec() {
         .bodies = bodies,
         .init = bind::Init<&CSootWrapper::init_impl, "soot_gas">::init,
         .checksums = {0xb9df102, 0x05a5c14, 0x21c028c},
+        .family = "modular",
     });
     return s;
 }

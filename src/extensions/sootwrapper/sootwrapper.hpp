@@ -55,9 +55,6 @@ inline constexpr const char* no_particle_model =
 // ask None for the model's names).
 std::string no_particle_model_hint(const bind::Typed<CSootWrapper>& w, PyObject* type);
 
-// Whether `o` is an object of the modular framework (a soot wrapper or one of its
-// models): given where a classic soot model is expected, the caller mixed the two.
-bool is_modular(PyObject* o);
 // For an IndexError while the particle model's w_scrub is shorter than the gas
 // wrapper's species (it was sized when the model was installed, before
 // update_MWs): the call that sizes it again.

@@ -121,6 +121,7 @@ bind::ClassSpec& CSurfaceReactionsBase::spec() {
         .props = props,
         .init = bind::Init<&CSurfaceReactionsBase::init_impl, "soot_wrapper">::init,
         .checksums = {0xbeb3f5c, 0x002c05f, 0xad00b1e},
+        .family = "modular",
     });
     return s;
 }
