@@ -44,8 +44,9 @@ table marks it, and the figure leaves the burner point out of the log axes and p
     python examples/burner_flame_soot.py [--points N] [--steps N] [--dt S] [--pyrene-per-acetylene R]
                                          [--png FILE] [--no-plot]
 
-The run takes a few seconds; the figure (burner_flame_soot.png) shows the imposed temperature and the
-precursor profiles, f_v, the particle number density and the primary and mobility diameters.
+The run takes a few seconds; the figure (burner_flame_soot.png) shows, each in its own panel, the imposed
+temperature, the acetylene and precursor mole fractions, f_v, the particle number density, the primary and
+mobility diameters, and the soot carbon as a share of the gas carbon.
 """
 import argparse
 import contextlib
@@ -228,14 +229,14 @@ def main(argv=None):
     if args.no_plot:
         return
     try:
-        plot(data, grid, runs, args.pyrene_per_acetylene, args.png)
+        plot(data, grid, runs, gas_carbon, args.pyrene_per_acetylene, args.png)
     except ImportError:
         print("matplotlib is not installed: no plot")
     else:
         print(f"plot saved to {args.png}")
 
 
-def plot(data, grid, runs, pyrene_per_acetylene, path):
+def plot(data, grid, runs, gas_carbon, pyrene_per_acetylene, path):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
@@ -245,52 +246,64 @@ def plot(data, grid, runs, pyrene_per_acetylene, path):
               "classic, defaults": dict(color="0.55", ls=":", lw=2)}
     labels = {"classic": "classic, modified_particle_addition", "modular": "modular (CTempFlameSolver)",
               "classic, defaults": "classic at its defaults"}
-    fig, axes = plt.subplots(2, 2, figsize=(10, 7.5), sharex=True)
+    fig, axes = plt.subplots(2, 3, figsize=(14, 7.5), sharex=True)
+    fig.suptitle(f"sooting flat flame: C$_2$H$_4$/air, phi {PHI}, {U_COLD * 100:g} cm/s, 1 atm; imposed temperature, "
+                 f"pyrene assumed at {pyrene_per_acetylene:g} × C$_2$H$_2$")
     ax = axes[0, 0]
     ax.plot(data.grid * 1e3, data.T, "k-", label="T imposed")
     ax.plot(T_MEASURED[0], T_MEASURED[1], "ko", ms=4, label="T profile points")
-    ax.set_ylabel("T, K")
-    ax.set_title("flame: C2H4/air, phi 2.3, 5 cm/s, 1 atm")
-    ax2 = ax.twinx()
-    names = data.species_names
-    ax2.semilogy(data.grid * 1e3, data.X[names.index("C2H2")], "tab:blue", label="C2H2 (gri30)")
-    ax2.semilogy(data.grid * 1e3, data.X[names.index(PRECURSOR)], "tab:red",
-                 label=f"pyrene, assumed {pyrene_per_acetylene:g} x C2H2")
-    ax2.set_ylabel("mole fraction")
-    ax2.set_ylim(1e-7, 1e-1)
-    lines = ax.get_legend_handles_labels(), ax2.get_legend_handles_labels()
-    ax.legend(lines[0][0] + lines[1][0], lines[0][1] + lines[1][1], loc="center right", fontsize=8)
+    ax.set_ylabel("temperature, K")
+    ax.legend(fontsize=8, loc="lower right")
+    ax.grid(True, alpha=0.3)
 
-    panels = [(axes[0, 1], "f_v", "soot volume fraction f_v"), (axes[1, 0], "n", "particles per cm3")]
+    ax = axes[0, 1]
+    names = data.species_names
+    ax.semilogy(data.grid * 1e3, data.X[names.index("C2H2")], "tab:blue", label="C$_2$H$_2$ (gri30)")
+    ax.semilogy(data.grid * 1e3, data.X[names.index(PRECURSOR)], "tab:red",
+                label=f"pyrene, assumed {pyrene_per_acetylene:g} × C$_2$H$_2$")
+    ax.set_ylabel("mole fraction")
+    ax.set_ylim(1e-7, 1e-1)
+    ax.legend(fontsize=8, loc="center right")
+    ax.grid(True, which="major", alpha=0.3)
+
+    panels = [(axes[0, 2], "f_v", "soot volume fraction $f_v$"),
+              (axes[1, 0], "n", r"particle number density, $\mathrm{cm^{-3}}$")]
     for ax, key, label in panels:
         for run, values in runs.items():
             shown = values[key] > 0
             ax.semilogy(z[shown], values[key][shown], label=labels[run], **styles[run])
         ax.set_ylabel(label)
         ax.grid(True, which="major", alpha=0.3)
-    ax = axes[0, 1]
+    ax = axes[0, 2]
     ax.legend(fontsize=8, loc="lower right")
     burner = runs["classic"]["f_v"][0]
     if burner <= 0:
-        ax.annotate(f"z = 0: f_v = {burner:.1e}\n(boundary row, not soot: not drawn)", xy=(0.3, 0.45),
+        ax.annotate(f"z = 0: $f_v$ = {burner:.1e}\n(boundary row, not soot: not drawn)", xy=(0.3, 0.45),
                     xycoords="axes fraction", va="top", fontsize=8)
     ax = axes[1, 1]
     for run, values in runs.items():
         ax.plot(z, values["d_m"], label=labels[run], **styles[run])
         ax.plot(z, values["d_p"], **dict(styles[run], lw=1))
     last = runs["classic"]
-    ax.annotate("mobility d_m", (z[-1], last["d_m"][-1]), xytext=(-5, 8), textcoords="offset points",
+    ax.annotate("mobility $d_m$", (z[-1], last["d_m"][-1]), xytext=(-5, 8), textcoords="offset points",
                 ha="right", fontsize=8)
-    ax.annotate("primary d_p", (z[-1], last["d_p"][-1]), xytext=(-5, 6), textcoords="offset points",
+    ax.annotate("primary $d_p$", (z[-1], last["d_p"][-1]), xytext=(-5, 6), textcoords="offset points",
                 ha="right", fontsize=8)
     ax.set_ylabel("diameter, nm")
     ax.legend(fontsize=8, loc="upper left")
     ax.grid(True, alpha=0.3)
+    ax = axes[1, 2]
+    for run, values in runs.items():
+        ax.plot(z, 100 * values["C"] / gas_carbon, label=labels[run], **styles[run])
+    ax.axhline(100 * CARBON_WARNING, color="tab:red", lw=1, ls="-.")
+    ax.annotate("no feedback on the gas:\nsound well below 10 %", (z[0], 100 * CARBON_WARNING),
+                xytext=(0, -4), textcoords="offset points", va="top", fontsize=8, color="tab:red")
+    ax.set_ylabel("soot carbon, % of the gas carbon")
+    ax.grid(True, alpha=0.3)
     for ax in axes[1]:
         ax.set_xlabel("height above burner, mm")
     fig.tight_layout()
-    fig.savefig(path, dpi=120)
-
+    fig.savefig(path, dpi=110)
 
 if __name__ == "__main__":
     main()

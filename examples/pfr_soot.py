@@ -123,8 +123,8 @@ def main(length=0.05, points=11, plot="pfr_soot.png"):
         steps = [state(zk, y) for zk, y in zip(sol.t, sol.y.T) if zk >= 1e-6]
         zc = np.array([r["z"] * 100 for r in steps])
         fig, ax = plt.subplots(2, 2, sharex=True, figsize=(9, 6.5))
-        panels = [(ax[0, 0], "f_v", 1.0, "soot volume fraction f_v", True),
-                  (ax[0, 1], "n", 1.0, "aggregates per cm3", True),
+        panels = [(ax[0, 0], "f_v", 1.0, "soot volume fraction $f_v$", True),
+                  (ax[0, 1], "n", 1.0, r"aggregate number density, $\mathrm{cm^{-3}}$", True),
                   (ax[1, 0], "d_p", 1e9, "primary particle diameter $d_p$, nm", False),
                   (ax[1, 1], "d_m", 1e9, "mobility diameter $d_m$, nm", True)]
         for a, key, scale, label, log in panels:
@@ -135,8 +135,8 @@ def main(length=0.05, points=11, plot="pfr_soot.png"):
             a.grid(True, which="major", alpha=0.3)
         for a in ax[1]:
             a.set_xlabel("axial position, cm")
-        fig.suptitle(f"plug-flow reactor, {T_IN:.0f} K -> {T_OUT:.0f} K over {length * 100:g} cm "
-                     f"({rows[-1]['tau'] * 1e3:.0f} ms); from 1 um, where f_v is already "
+        fig.suptitle(f"plug-flow reactor, {T_IN:.0f} K → {T_OUT:.0f} K over {length * 100:g} cm "
+                     f"({rows[-1]['tau'] * 1e3:.0f} ms); from 1 µm, where $f_v$ is already "
                      f"{steps[0]['f_v']:.0e}", fontsize=10)
         fig.tight_layout()
         fig.savefig(plot, dpi=120)

@@ -76,13 +76,13 @@ def plot(t, physical, unphysical, path):
 
     fig, axes = plt.subplots(2, 3, figsize=(12, 6.5), sharex=True)
     panels = [(lambda s, p: s[:, 0], "N_agg, mol/kg"), (lambda s, p: s[:, 1], "N_pri, mol/kg"),
-              (lambda s, p: s[:, 2], "C_tot, mol/kg"), (lambda s, p: p[:, 0] * 1e9, "d_p, nm"),
-              (lambda s, p: p[:, 1], "f_v"), (lambda s, p: p[:, 2], "H/C of the soot")]
+              (lambda s, p: s[:, 2], "C_tot, mol/kg"), (lambda s, p: p[:, 0] * 1e9, "primary diameter d_p, nm"),
+              (lambda s, p: p[:, 1], "soot volume fraction f_v"), (lambda s, p: p[:, 2], "H/C of the soot")]
     styles = (dict(color="tab:blue", lw=2, zorder=3), dict(color="0.5", ls="--", lw=1.5, zorder=2))
     for (label, states, props), style in zip((physical, unphysical), styles):
         for ax, (values, name) in zip(axes.flat, panels):
             y = values(states, props)
-            first = 1 if name.startswith(("d_p", "H/C")) else 0  # at t = 0: the floor's placeholder particle
+            first = 1 if "d_p" in name or "H/C" in name else 0  # at t = 0: the floor's placeholder particle
             ax.plot(t[first:] * 1e3, y[first:], label=label, **style)
             ax.set_ylabel(name)
             ax.grid(True, alpha=0.3)
@@ -92,9 +92,16 @@ def plot(t, physical, unphysical, path):
              ha="center", fontsize=8, color="0.35")
     axes[1, 2].annotate(f"dashed: H/C {unphysical[2][-1, 2]:.1f} at {t[-1] * 1e3:g} ms;\nno soot is this hydrogen-rich",
                         xy=(0.03, 0.88), xycoords="axes fraction", va="top", fontsize=8, color="0.35")
-    for ax, x, y, ha, va in ((axes[1, 0], 0.98, 0.03, "right", "bottom"), (axes[1, 2], 0.03, 0.97, "left", "top")):
-        ax.annotate("from the first output after t = 0", xy=(x, y), xycoords="axes fraction", ha=ha, va=va,
-                    fontsize=8)
+    # t = 0 is left out of d_p and H/C: the floors stand for one particle of 378 carbon atoms per kg (2 nm),
+    # a placeholder; the first real particles are single precursor dimers, about 1 nm.
+    ax = axes[1, 0]
+    ax.axhline(2.0, color="0.35", ls=":", lw=1)
+    ax.set_ylim(0.0, None)
+    ax.annotate("dotted: the floors' placeholder particle at t = 0 (not drawn),\n378 C, 2 nm; the first real "
+                "particles are single\nprecursor dimers (12 to 32 C, about 1 nm)", xy=(0.97, 0.04),
+                xycoords="axes fraction", ha="right", va="bottom", fontsize=7.5, color="0.25")
+    axes[1, 2].annotate("t = 0 (the floors' placeholder) not drawn", xy=(0.03, 0.97), xycoords="axes fraction",
+                        ha="left", va="top", fontsize=8)
     for ax in axes[1]:
         ax.set_xlabel("t, ms")
     fig.suptitle("Soot at a fixed gas state (1800 K, rich C2H4/air)")

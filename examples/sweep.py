@@ -11,7 +11,8 @@ Cantera and SciPy).
     python examples/sweep.py tcp://scheduler:8786     # an existing cluster
     python examples/sweep.py --in-process             # no Dask: the same cases one after the other
 
-Prints a table (--csv FILE also writes it with every digit) and, when matplotlib is present, saves the map to sweep.png.
+Prints a table (--csv FILE also writes it with every digit; --csv - writes it to standard output and the
+table to standard error) and, when matplotlib is present, saves the map to sweep.png (--png FILE).
 """
 import argparse
 import os
@@ -73,9 +74,13 @@ def main(argv=None):
     ap.add_argument("--workers", type=int, default=2, help="workers of the local cluster")
     ap.add_argument("--threads", action="store_true", help="local cluster of threads in this process")
     ap.add_argument("--in-process", action="store_true", help="run the cases here, without Dask")
+    ap.add_argument("--png", default="sweep.png", help="where to save the figure (default sweep.png)")
     ap.add_argument("--no-plot", action="store_true")
-    ap.add_argument("--csv", metavar="FILE", help="also write the map to FILE with every digit (f_v, d_m in m)")
+    ap.add_argument("--csv", metavar="FILE",
+                    help="also write the map to FILE with every digit (f_v, d_m in m); - for standard output")
     args = ap.parse_args(argv)
+    # With the CSV on standard output, what a person reads goes to standard error.
+    say = sys.stderr if args.csv == "-" else sys.stdout
 
     cases = [(T, phi) for T in args.temperatures for phi in args.phis]
     graphs = [reactor_graph(T, phi) for T, phi in cases]
@@ -88,8 +93,9 @@ def main(argv=None):
         if args.scheduler:
             client = Client(args.scheduler)
         else:
+            # No dashboard, and its HTTP server on a free local port: 8787 may be another cluster's.
             cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=not args.threads,
-                                   dashboard_address=None)
+                                   dashboard_address="127.0.0.1:0", scheduler_kwargs={"dashboard": False})
             client = Client(cluster)
         try:
             futures = [client.submit(run_case, blob, y0, args.length, pure=False) for blob, y0 in graphs]
@@ -99,13 +105,17 @@ def main(argv=None):
             if cluster is not None:
                 cluster.close()
 
-    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>10} {'d_m nm':>8}")
+    print(f"{'T_in K':>8} {'phi':>6} {'f_v':>10} {'d_m nm':>8}", file=say)
     for (T, phi), (fv, dm) in zip(cases, results):
-        print(f"{T:8.1f} {phi:6.2f} {fv:10.3e} {dm * 1e9:8.2f}")
+        print(f"{T:8.1f} {phi:6.2f} {fv:10.3e} {dm * 1e9:8.2f}", file=say)
     if args.csv:
-        with open(args.csv, "w") as f:
-            f.write("T_in,phi,f_v,d_m\n")
-            f.writelines(f"{T!r},{phi!r},{fv!r},{dm!r}\n" for (T, phi), (fv, dm) in zip(cases, results))
+        lines = ["T_in [K],phi [-],f_v [m3/m3],d_m [m]\n"]
+        lines += [f"{T!r},{phi!r},{fv!r},{dm!r}\n" for (T, phi), (fv, dm) in zip(cases, results)]
+        if args.csv == "-":
+            sys.stdout.writelines(lines)
+        else:
+            with open(args.csv, "w") as f:
+                f.writelines(lines)
 
     if not args.no_plot:
         try:
@@ -113,7 +123,7 @@ def main(argv=None):
             matplotlib.use("Agg")
             import matplotlib.pyplot as plt
         except ImportError:
-            print("matplotlib is not installed: no figure")
+            print("matplotlib is not installed: no figure", file=say)
             return results
         Ts, phis = args.temperatures, args.phis
         fv = np.array([r[0] for r in results]).reshape(len(Ts), len(phis))
@@ -126,9 +136,11 @@ def main(argv=None):
             ax.set_xlabel("equivalence ratio")
             ax.set_ylabel("inlet temperature, K")
             ax.set_title(title)
+        fig.suptitle(f"CPFRSoot plug-flow reactor, {args.length * 100:g} cm long, 1 m/s at the inlet, temperature "
+                     "held at the inlet value: soot at the outlet")
         fig.tight_layout()
-        fig.savefig("sweep.png", dpi=120)
-        print("figure saved to sweep.png")
+        fig.savefig(args.png, dpi=120)
+        print(f"figure saved to {args.png}", file=say)
     return results
 
 

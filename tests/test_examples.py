@@ -1,7 +1,9 @@
 """The example scripts run as printed (without their figures), so they cannot rot."""
 
+import importlib.util
 import os
 import re
+import socket
 
 import numpy as np
 import pytest
@@ -11,12 +13,68 @@ NUMBER = r"-?\d\.\d+e[+-]\d+"
 # What a reader copies must not lean on calls that the installed Cantera (or NumPy, SciPy) is retiring. Python
 # shows each deprecation once with this filter; Cantera prints those of its C++ core and never raises them.
 SHOW_DEPRECATED = "default::DeprecationWarning"
+# A warning as Python prints it: "file:line: Category: message".
+WARNING_LINE = re.compile(r"^(?P<file>.+?):\d+: (?P<category>\w+Warning): (?P<message>.*)$", re.M)
+
+
+def cluster_code():
+    """The folders of Dask's cluster machinery: it warns about the machine (a dashboard port another
+    cluster holds), not about what a reader copied."""
+    folders = []
+    for name in ("distributed", "dask", "tornado", "bokeh"):
+        spec = importlib.util.find_spec(name)
+        folders += [os.path.join(os.path.realpath(f), "") for f in (spec and spec.submodule_search_locations) or []]
+    return tuple(folders)
+
+
+def user_warnings(stderr):
+    """The first lines of the UserWarnings the module or the reader's code raised: those of the cluster
+    machinery left out."""
+    foreign = cluster_code()
+    return [m["message"] for m in WARNING_LINE.finditer(stderr)
+            if m["category"] == "UserWarning" and not os.path.realpath(m["file"]).startswith(foreign)]
 
 
 def assert_ran_cleanly(proc):
     assert proc.returncode == 0, proc.stderr
     assert "DeprecationWarning" not in proc.stderr, proc.stderr
-    assert "UserWarning" not in proc.stderr, proc.stderr  # a set-up mistake in what a reader copies
+    assert not user_warnings(proc.stderr), proc.stderr  # a set-up mistake in what a reader copies
+
+
+@pytest.fixture
+def port_8787_taken():
+    """Dask's dashboard port held, as a notebook's cluster or a second run holds it."""
+    with socket.socket() as held:
+        try:
+            held.bind(("127.0.0.1", 8787))
+            held.listen()
+        except OSError:
+            pass  # held already
+        yield
+
+
+def test_the_check_passes_over_the_clusters_warnings_and_sees_the_modules(run_python, port_8787_taken):
+    """Dask warns that its dashboard port is taken, which says nothing about the code a reader copies; a
+    warning of the module still fails an example."""
+    pytest.importorskip("distributed")
+    proc = run_python("""
+        import numpy as np
+        from distributed import LocalCluster
+
+        from pyrandel.lib._pyrandel import CSootModel
+
+        with LocalCluster(n_workers=1, processes=False, dashboard_address="127.0.0.1:8787"):
+            pass
+        soot = CSootModel()
+        soot.species_names = ["C2H2", "H2", "H", "CO", "O2", "OH", "H2O"]
+        soot.MWs = np.full(6, 0.03)
+        soot.initialize()
+    """, timeout=120)
+    assert proc.returncode == 0, proc.stderr
+    assert "UserWarning: Port 8787 is already in use." in proc.stderr
+    assert user_warnings(proc.stderr) == ["MWs holds 6 molar masses for the 7 species of species_names: give every "
+                                          "gas species' molar mass in kg/mol, in the gas object's order "
+                                          "(gas.molecular_weights / 1000)"]
 
 
 def run_example(run_python, name, *args):
@@ -172,7 +230,7 @@ def test_readme_flames_print_their_steady_answer(run_python):
         assert outlet > 1e-6 and continued == pytest.approx(outlet, rel=0.01)
 
 
-def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python, tmp_path):
+def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python, tmp_path, port_8787_taken):
     # A cluster of threads in the script's process: the tasks still receive the pickled reactor graphs
     # and run through Dask's scheduler; the in-process run integrates the same pickles one by one.
     pytest.importorskip("distributed")
@@ -189,4 +247,7 @@ def test_sweep_on_a_local_cluster_equals_the_cases_run_in_process(run_python, tm
         tables.append(rows)
     assert tables[0] == tables[1]
     assert exact[0] == exact[1] and len(exact[0].splitlines()) == 3  # the same bits, not just the printed digits
+    assert exact[0].splitlines()[0] == "T_in [K],phi [-],f_v [m3/m3],d_m [m]"
+    # "-" is standard output, and then the CSV alone is there: the table goes to standard error.
+    assert run_example(run_python, "sweep.py", *args, "--in-process", "--csv", "-") == exact[1]
     assert all(float(fv) > 1e-9 and 1.0 < float(dm) < 1e3 for _, _, fv, dm in tables[0])
