@@ -303,12 +303,12 @@ void four_solves(const std::vector<double>& a, const std::vector<double>& b, con
 // layer's held calls (the C++ body unless a subclass overrides it).
 template <class C>
 bind::Ref source_of(PyObject* model, int i) {
-    using H = typename C::held;
+    using Held = typename C::held;
     switch (i) {
-        case 0: return H::S_N_agg(model);
-        case 1: return H::S_N_pri(model);
-        case 2: return H::S_C_tot(model);
-        default: return H::S_H_tot(model);
+        case 0: return Held::S_N_agg(model);
+        case 1: return Held::S_N_pri(model);
+        case 2: return Held::S_C_tot(model);
+        default: return Held::S_H_tot(model);
     }
 }
 
