@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 from gases import INITIALIZE, PAH_DATA, configured_model, rich_pah_gas
-from modular import SOOT, graph, step
+from modular import SOOT, graph, step, stirred_reactor
 from modular import flame_solver as modular_flame_solver
 from modular import pah_gas as modular_pah_gas
 
@@ -208,16 +208,7 @@ def test_flame_solvers_warn_of_a_negative_time_step_once_per_solve(mod, burner_f
 
 @pytest.fixture
 def stirred(mod):
-    gas = modular_pah_gas()
-    sg, sw, m = graph(mod, gas)
-    r = mod.CPSRSoot(sg)
-    r.set_soot_wrapper(sw)
-    r.P = gas.P
-    r.T = gas.T
-    sg.update_thermo_TPUY(gas.T, gas.P, gas.Y)
-    r.set_star()
-    y = np.hstack([[gas.density, gas.T], gas.Y, SOOT])
-    return r, y
+    return stirred_reactor(mod, modular_pah_gas())
 
 
 def test_stirred_reactor_warns_of_a_negative_residence_time(stirred):
