@@ -225,6 +225,13 @@ def test_stirred_reactor_warns_of_a_negative_residence_time(stirred):
     # Only a warning: the relaxation term changes sign, the source terms do not.
     soot = slice(r.soot_offset, None)
     np.testing.assert_allclose(backward[soot] + forward[soot], 2 * r.source_term_array, rtol=1e-12)
+    # Once per value, not per evaluation; another negative value is warned of again.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert r.derivatives(0.0, y).tobytes() == backward.tobytes()
+    r.phy_restime = -2e-3
+    with pytest.warns(UserWarning, match="^phy_restime is -0.002 s: the residence time must be positive"):
+        r.derivatives(0.0, y)
 
 
 def test_stirred_reactor_zero_residence_time_keeps_its_error(stirred):
