@@ -112,6 +112,23 @@ def test_classic_precursor_swapped_without_initialize_warns_once_at_the_next_ste
         assert sources(gas, soot).tobytes() == sources(gas, model(gas, ["A1", "A2"], variant)).tobytes()
 
 
+def test_the_swap_warned_of_as_an_error_leaves_the_step_done(gas):
+    """The warning comes after update_solution's writes: raised as an error, the model holds the step's state."""
+    states = []
+    for action in ("ignore", "error"):
+        soot = model(gas, ["A1", "A4"], "reactive_dimerization")
+        sources(gas, soot)
+        soot.PAH_index_in_gas = [gas.species_index("A1"), gas.species_index("A2")]
+        soot.PAH_Number_Carbon, soot.PAH_Number_Hydrogen = [6, 10], [6, 8]
+        before = pickle.dumps(soot)
+        with warnings.catch_warnings():
+            warnings.simplefilter(action)
+            with pytest.raises(UserWarning) if action == "error" else contextlib.nullcontext():
+                soot.update_solution(2 * SOLUTION)
+        states.append(pickle.dumps(soot))
+    assert states[0] == states[1] != before
+
+
 def test_classic_lists_assigned_again_or_changed_back_give_no_warning(gas):
     soot = model(gas, ["A2", "A4"], "reactive_dimerization")
     expected = sources(gas, soot)
