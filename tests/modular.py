@@ -1,6 +1,7 @@
 """Shared helpers of the modular framework tests: a real gas with PAH precursors, the whole
 object graph assembled in the documented order, and soot states."""
 
+import gc
 import os
 import textwrap
 
@@ -111,6 +112,20 @@ def step(gas_wrapper_, model, T, P, Y, soot):
     return out, src, np.array(model.w_scrub)
 
 
+def stirred_reactor(mod, gas, star=True):
+    """CPSRSoot on the modular graph of `gas`, isothermal at the gas's T and P, a residence time of 1 ms, and
+    its state vector there with SOOT; with `star`, the inflow state set to the gas's. Returns (reactor, y)."""
+    sg, sw, model = graph(mod, gas)
+    reactor = mod.CPSRSoot(sg)
+    reactor.set_soot_wrapper(sw)
+    reactor.phy_restime, reactor.P, reactor.T = 1e-3, gas.P, gas.T
+    reactor.temperature_solver_type = "isothermal"
+    if star:
+        sg.update_thermo_TPUY(gas.T, gas.P, gas.Y)
+        reactor.set_star()
+    return reactor, np.hstack([[gas.density, gas.T], gas.Y, SOOT])
+
+
 def element_counts(gas, element):
     return np.array([gas.n_atoms(k, element) for k in range(gas.n_species)], float)
 
@@ -132,6 +147,47 @@ def installed(mod, gas, cls, precursors=("A1", "A2", "A4"), T=1800.0, P=101325.0
                       [PAH_DATA[p][1] for p in precursors])
     m.update_soot_vars(*soot_vars)
     return sg, sw, m
+
+
+def precursor_lists_out_of_step(mod, gas, cls, per_precursor):
+    """A PAH-growth model of class `cls` (a name in mod) meets precursor lists out of step: set_precursors
+    refuses unequal lists and keeps the model's sizing; a count list shorter than that sizing, set
+    beforehand or pulled away in the middle of the loop, raises IndexError and leaves the sizing; lists
+    shrunk in the middle of the loop resize the model, its arrays `per_precursor` with it."""
+    import pytest
+
+    unequal = [([1, 2, 3], [6.0, 10.0, 16.0], [6.0, 8.0]), ([1, 2, 3, 4], [6.0, 10.0, 16.0], [6.0, 8.0, 10.0, 12.0])]
+    for lists in unequal:
+        sg, sw, m = installed(mod, gas, cls)
+        with pytest.raises(IndexError, match="precursor lists of unequal length"):
+            sw.set_precursors(*lists)
+        assert m.n_PAHs == 3
+    for counts in ("PAH_n_C", "PAH_n_H"):
+        sg, sw, m = installed(mod, gas, cls)
+        setattr(sw, counts, [6.0])  # shorter than the model's sizing
+        with pytest.raises(IndexError):
+            m.update()
+
+    class Shrinking(getattr(mod, cls)):
+        def partial_particle_addition(self):  # resizes the model in the middle of its loop
+            w = self.soot_wrapper
+            w.set_precursors(w.PAH_indices[:1], w.PAH_n_C[:1], w.PAH_n_H[:1])
+            return True
+
+    sg, sw, m = installed(mod, gas, Shrinking)
+    m.update()
+    assert m.n_PAHs == 1 and [len(getattr(m, a)) for a in per_precursor] == [1] * len(per_precursor)
+
+    for counts in ("PAH_n_C", "PAH_n_H"):
+        class Emptying(getattr(mod, cls)):
+            def partial_particle_addition(self, counts=counts):  # pulls the counts away, sizes unchanged
+                setattr(self.soot_wrapper, counts, [])
+                return True
+
+        sg, sw, m = installed(mod, gas, Emptying)
+        with pytest.raises(IndexError):
+            m.update()
+        assert m.n_PAHs == 3
 
 
 def close(a, b, rtol=1e-14):
@@ -190,6 +246,31 @@ def sweep_object(obj, values, arg_lists):
                 attr(*args)
             except Exception:
                 pass
+
+
+def pull_away(mod, gas, steps, pokes=(), rounds=1, **classes):
+    """`rounds` times: the graph of `classes` (graph's model_cls, pah_cls, surf_cls) at 1800 K, 1 atm, the
+    particle model's `steps` called, then `pokes` on the PAH-growth and surface-reactions models the soot
+    wrapper holds after them, the exceptions ignored and the garbage collected after each call: subclasses
+    that pull objects away mid-step must not crash it (in a child process, see survives)."""
+    for _ in range(rounds):
+        sg, sw, model = graph(mod, gas, **classes)
+        sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
+        sg.update_transport()
+        model.set_vars(SOOT)
+        for name in steps:
+            _quietly(model, name)
+        for o in (sw.PAH_growth_model, sw.surface_reactions_model):  # as the steps left them
+            for name in pokes:
+                _quietly(o, name)
+
+
+def _quietly(o, name):
+    try:
+        getattr(o, name)()
+    except Exception:
+        pass
+    gc.collect()
 
 
 def hostile_sweep(script, cases):

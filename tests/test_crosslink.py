@@ -321,31 +321,7 @@ def test_scrub_index_outside_the_array_stops_that_entry(mod, gas, cls, unraisabl
 
 @pytest.mark.parametrize("cls", CLASSES)
 def test_precursor_lists_out_of_step_raise_index_error(mod, gas, cls, unraisable):
-    sg, sw, m = modular.installed(mod, gas, cls)
-    with pytest.raises(IndexError, match="precursor lists of unequal length"):
-        sw.set_precursors([1, 2, 3], [6.0, 10.0, 16.0], [6.0, 8.0])
-    sw.PAH_n_C = [6.0]
-    with pytest.raises(IndexError):
-        m.update()
-
-    class Shrinking(getattr(mod, cls)):
-        def partial_particle_addition(self):
-            w = self.soot_wrapper
-            w.set_precursors(w.PAH_indices[:1], w.PAH_n_C[:1], w.PAH_n_H[:1])
-            return True
-
-    sg, sw, m = modular.installed(mod, gas, Shrinking)
-    m.update()
-    assert m.n_PAHs == 1 and len(m.w_dimer) == len(m._H_tot_PAH_each) == 1
-
-    class Emptying(getattr(mod, cls)):
-        def partial_particle_addition(self):
-            self.soot_wrapper.PAH_n_H = []
-            return True
-
-    sg, sw, m = modular.installed(mod, gas, Emptying)
-    with pytest.raises(IndexError):
-        m.update()
+    modular.precursor_lists_out_of_step(mod, gas, cls, ("w_dimer", "_H_tot_PAH_each"))
 
 
 @pytest.mark.parametrize("cls", CLASSES)

@@ -247,33 +247,7 @@ def test_scrub_index_outside_the_array_stops_that_entry(mod, gas, cls, unraisabl
 
 @pytest.mark.parametrize("cls", CLASSES)
 def test_precursor_lists_out_of_step_raise_index_error(mod, gas, cls, unraisable):
-    sg, sw, m = modular.installed(mod, gas, cls)
-    with pytest.raises(IndexError, match="precursor lists of unequal length"):
-        sw.set_precursors([1, 2, 3, 4], [6.0, 10.0, 16.0], [6.0, 8.0, 10.0, 12.0])
-    assert m.n_PAHs == 3
-    sw.PAH_n_H = [6.0]                       # shorter than the model's sizing
-    with pytest.raises(IndexError):
-        m.update()
-
-    class Shrinking(getattr(mod, cls)):
-        def partial_particle_addition(self):       # resizes the model in the middle of its loop
-            w = self.soot_wrapper
-            w.set_precursors(w.PAH_indices[:1], w.PAH_n_C[:1], w.PAH_n_H[:1])
-            return True
-
-    sg, sw, m = modular.installed(mod, gas, Shrinking)
-    m.update()
-    assert m.n_PAHs == 1 and len(m.c_dimer) == len(m._C_tot_PAH_each) == 1
-
-    class Emptying(getattr(mod, cls)):
-        def partial_particle_addition(self):       # pulls the counts away, sizes unchanged
-            self.soot_wrapper.PAH_n_C = []
-            return True
-
-    sg, sw, m = modular.installed(mod, gas, Emptying)
-    with pytest.raises(IndexError):
-        m.update()
-    assert m.n_PAHs == 3
+    modular.precursor_lists_out_of_step(mod, gas, cls, ("c_dimer", "_C_tot_PAH_each"))
 
 
 @pytest.mark.parametrize("cls", CLASSES)

@@ -91,8 +91,6 @@ def cases():
 
 @pytest.mark.parametrize("name,m", cases())
 def test_unaligned_arrays_give_the_bits_of_aligned_ones(mod, name, m):
-    if not hasattr(mod, name):
-        pytest.skip(f"{name} not built yet")
     fields, *want = run(mod, name, m, aligned)
     got_fields, *got = run(mod, name, m, unaligned)
     assert fields, "no float64 array in any role"

@@ -175,22 +175,12 @@ class EvilSurf(mod.CFrenklachHACA):
         self.soot_wrapper.PAH_growth_model = None
         return super().update_w_scrub(w)
 
-def pull_away(cls_model, cls_surf):
-    sg, sw, model = modular.graph(mod, gas, model_cls=cls_model, surf_cls=cls_surf)
-    sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
-    sg.update_transport()
-    model.set_vars(modular.SOOT)
-    for step in ("update", "update_w_scrub", "S_N_agg", "S_C_tot", "update", "update_w_scrub"):
-        try:
-            getattr(model, step)()
-        except Exception:
-            pass
-        gc.collect()
-
-if CASE in ("model", "wrapper"):
-    sweep_target(CASE)
+PULLS = {"Evil": dict(model_cls=Evil), "EvilSurf": dict(surf_cls=EvilSurf)}
+if CASE in PULLS:
+    modular.pull_away(mod, gas, ("update", "update_w_scrub", "S_N_agg", "S_C_tot", "update", "update_w_scrub"),
+                      **PULLS[CASE])
 else:
-    pull_away(*{"Evil": (Evil, "CFrenklachHACA"), "EvilSurf": ("CMonodisperseSootModel", EvilSurf)}[CASE])
+    sweep_target(CASE)
 print("survived")
 '''
 

@@ -66,29 +66,11 @@ class EvilHACA(mod.CFrenklachHACA):
         self.HACA_prefactor = None
         return True
 
-def pull_away(pah, surf):
-    for _ in range(2):
-        sg, sw, model = modular.graph(mod, gas, pah_cls=pah, surf_cls=surf)
-        sg.update_thermo_TPUY(1800.0, 101325.0, gas.Y)
-        sg.update_transport()
-        model.set_vars(modular.SOOT)
-        for step in ("update", "update_w_scrub", "S_C_tot", "update", "update_w_scrub", "S_H_tot"):
-            try:
-                getattr(model, step)()
-            except Exception:
-                pass
-        for o in (sw.PAH_growth_model, sw.surface_reactions_model):
-            for m in ("update", "_reset", "create_PAH_dimer"):
-                try:
-                    getattr(o, m)()
-                except Exception:
-                    pass
-        gc.collect()
-
-PULLS = {"EvilDim/CFrenklachHACA": (EvilDim, "CFrenklachHACA"), "CReactDim/EvilHACA": ("CReactDim", EvilHACA),
-         "EvilDim/EvilHACA": (EvilDim, EvilHACA)}
+PULLS = {"EvilDim/CFrenklachHACA": dict(pah_cls=EvilDim), "CReactDim/EvilHACA": dict(surf_cls=EvilHACA),
+         "EvilDim/EvilHACA": dict(pah_cls=EvilDim, surf_cls=EvilHACA)}
 if CASE in PULLS:
-    pull_away(*PULLS[CASE])
+    modular.pull_away(mod, gas, ("update", "update_w_scrub", "S_C_tot", "update", "update_w_scrub", "S_H_tot"),
+                      pokes=("update", "_reset", "create_PAH_dimer"), rounds=2, **PULLS[CASE])
 else:
     sweep(CASE)
 print("survived")

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 from gases import INITIALIZE, PAH_DATA, configured_model, rich_pah_gas
-from modular import SOOT, graph, step
+from modular import SOOT, graph, step, stirred_reactor
 from modular import flame_solver as modular_flame_solver
 from modular import pah_gas as modular_pah_gas
 
@@ -112,6 +112,23 @@ def test_classic_precursor_swapped_without_initialize_warns_once_at_the_next_ste
         assert sources(gas, soot).tobytes() == sources(gas, model(gas, ["A1", "A2"], variant)).tobytes()
 
 
+def test_the_swap_warned_of_as_an_error_leaves_the_step_done(gas):
+    """The warning comes after update_solution's writes: raised as an error, the model holds the step's state."""
+    states = []
+    for action in ("ignore", "error"):
+        soot = model(gas, ["A1", "A4"], "reactive_dimerization")
+        sources(gas, soot)
+        soot.PAH_index_in_gas = [gas.species_index("A1"), gas.species_index("A2")]
+        soot.PAH_Number_Carbon, soot.PAH_Number_Hydrogen = [6, 10], [6, 8]
+        before = pickle.dumps(soot)
+        with warnings.catch_warnings():
+            warnings.simplefilter(action)
+            with pytest.raises(UserWarning) if action == "error" else contextlib.nullcontext():
+                soot.update_solution(2 * SOLUTION)
+        states.append(pickle.dumps(soot))
+    assert states[0] == states[1] != before
+
+
 def test_classic_lists_assigned_again_or_changed_back_give_no_warning(gas):
     soot = model(gas, ["A2", "A4"], "reactive_dimerization")
     expected = sources(gas, soot)
@@ -208,16 +225,7 @@ def test_flame_solvers_warn_of_a_negative_time_step_once_per_solve(mod, burner_f
 
 @pytest.fixture
 def stirred(mod):
-    gas = modular_pah_gas()
-    sg, sw, m = graph(mod, gas)
-    r = mod.CPSRSoot(sg)
-    r.set_soot_wrapper(sw)
-    r.P = gas.P
-    r.T = gas.T
-    sg.update_thermo_TPUY(gas.T, gas.P, gas.Y)
-    r.set_star()
-    y = np.hstack([[gas.density, gas.T], gas.Y, SOOT])
-    return r, y
+    return stirred_reactor(mod, modular_pah_gas())
 
 
 def test_stirred_reactor_warns_of_a_negative_residence_time(stirred):
@@ -234,6 +242,13 @@ def test_stirred_reactor_warns_of_a_negative_residence_time(stirred):
     # Only a warning: the relaxation term changes sign, the source terms do not.
     soot = slice(r.soot_offset, None)
     np.testing.assert_allclose(backward[soot] + forward[soot], 2 * r.source_term_array, rtol=1e-12)
+    # Once per value, not per evaluation; another negative value is warned of again.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert r.derivatives(0.0, y).tobytes() == backward.tobytes()
+    r.phy_restime = -2e-3
+    with pytest.warns(UserWarning, match="^phy_restime is -0.002 s: the residence time must be positive"):
+        r.derivatives(0.0, y)
 
 
 def test_stirred_reactor_zero_residence_time_keeps_its_error(stirred):

@@ -8,7 +8,7 @@ import pytest
 
 import modular
 from gases import INITIALIZE, configured_model, rich_pah_gas
-from modular import SOOT, graph, step
+from modular import SOOT, graph, step, stirred_reactor
 from modular import pah_gas as modular_pah_gas
 
 UNEQUAL = "PAH_index_in_gas, PAH_Number_Carbon and PAH_Number_Hydrogen differ in length"
@@ -175,7 +175,7 @@ def flame_without_particle_model(mod, gas, solver_cls):
 
 def lost_particle_model(mod, gas):
     """A stirred reactor whose soot wrapper lost its particle model after set_star."""
-    reactor, y = stirred(mod, gas)
+    reactor, y = stirred_reactor(mod, gas, star=False)
     reactor.set_star()
     sw = reactor.soot_wrapper
     model, sw.soot_model = sw.soot_model, None
@@ -234,13 +234,9 @@ def flame_solve(mod, p, cls, model):
 
 
 def pfr_call(mod, p, model):
-    gas = p["gas"]
-    reactor = mod.CPFRSootOde(gas)
-    reactor.soot_model = model
-    reactor.area, reactor.perimeter = 1e-4, 0.04
-    reactor.temp_value = np.array([[0.0, 1.0], [1800.0, 1800.0]])
+    reactor, y = classic_pfr(mod, p["gas"], model, area=1e-4, perimeter=0.04)
     reactor.initialize()
-    return reactor(0.0, np.hstack([[0.0, gas.density, 1800.0], gas.Y, SOLUTION]))
+    return reactor(0.0, y)
 
 
 @pytest.mark.parametrize("cls, given, attr, hint", [
@@ -302,18 +298,9 @@ def test_scrubbing_outside_a_w_scrub_of_the_right_length_keeps_the_plain_message
     assert scrubs and all(u.exc_value.args == ("Out of bounds on buffer access (axis 0)",) for u in scrubs)
 
 
-def stirred(mod, gas):
-    sg, sw, model = graph(mod, gas)
-    reactor = mod.CPSRSoot(sg)
-    reactor.set_soot_wrapper(sw)
-    reactor.phy_restime, reactor.P = 1e-3, gas.P
-    reactor.temperature_solver_type = "isothermal"
-    return reactor, np.hstack([[gas.density, gas.T], gas.Y, SOOT])
-
-
 def test_stirred_reactor_names_set_star(mod):
     gas = modular_pah_gas()
-    reactor, y = stirred(mod, gas)
+    reactor, y = stirred_reactor(mod, gas, star=False)
     with pytest.raises(TypeError) as e:
         reactor.derivatives(0.0, y)
     assert e.value.args == ("unsupported operand type(s) for -: 'NoneType' and 'float': " + SET_STAR,)
@@ -397,7 +384,7 @@ def test_a_refused_argument_keeps_the_plain_message(mod, gas):
     with pytest.raises(TypeError) as e:
         soot.update_solution([1.0, 2.0, 3.0, 4.0])
     assert e.value.args == ("Argument 'solution' has incorrect type (expected numpy.ndarray, got list)",)
-    reactor, y = stirred(mod, modular_pah_gas())  # no set_star()
+    reactor, y = stirred_reactor(mod, modular_pah_gas(), star=False)  # no set_star()
     with pytest.raises(TypeError) as e:
         reactor.derivatives(0.0, list(y))
     assert e.value.args == ("Argument 'y' has incorrect type (expected numpy.ndarray, got list)",)

@@ -877,6 +877,7 @@ std::vector<const ClassSpec*>& readied() {
 }  // namespace
 
 bool in_family(PyObject* o, std::string_view family) {
+    if (!o) return false;
     bool known = false;
     for (const ClassSpec* s : readied()) {
         if (!s->family || s->family != family) continue;

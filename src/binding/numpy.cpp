@@ -103,12 +103,6 @@ F64::F64(PyObject* o, bool writable) {
     s_ = F64Span{static_cast<char*>(v_.buf), v_.shape[0], v_.strides[0]};
 }
 
-bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n) {
-    for (const F64* v : views)
-        if (!v->ok() || v->size() != n) return false;
-    return true;
-}
-
 // ----------------------------------------------------------- indexing
 
 static Ref slice_of(Py_ssize_t a, End b) {

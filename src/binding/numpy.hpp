@@ -93,8 +93,6 @@ public:
     double& operator[](Py_ssize_t i) const { return s_[i]; }
     const F64Span& span() const { return s_; }
 };
-// True when every view is a float64 vector of n entries.
-bool same_size(std::initializer_list<const F64*> views, Py_ssize_t n);
 
 // ----------------------------------------------------------- indexing
 

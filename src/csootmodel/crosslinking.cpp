@@ -11,7 +11,7 @@
 
 #include "../physics/constants.hpp"
 #include "formulas.hpp"
-#include "precursors.hpp"
+#include "precursorloops.hpp"
 #include "sootmodel.hpp"
 
 namespace pyrandel {

@@ -5,7 +5,7 @@
 // on soot is direct and irreversible: it adds the precursor's carbon and all
 // but two of its hydrogen atoms and releases two H atoms.
 #include "formulas.hpp"
-#include "precursors.hpp"
+#include "precursorloops.hpp"
 #include "sootmodel.hpp"
 
 namespace pyrandel {

@@ -193,7 +193,13 @@ void CSootModel::update_gas_impl(double T_, double P_, double density_, double v
 }
 
 void CSootModel::update_solution_impl(bind::NDArray solution) {
-    if (precursor_edits != precursor_edits_seen) check_precursors_sized();
+    // Lists assigned since the last look are compared once the step's writes are done.
+    const bool edited = precursor_edits != precursor_edits_seen;
+    solution_step(solution);
+    if (edited) check_precursors_sized();
+}
+
+void CSootModel::solution_step(bind::NDArray solution) {
     {
         // The floor is taken only when it is strictly greater: NaN passes through.
         bind::Items s(solution.o);

@@ -6,7 +6,7 @@
 // through a reversible complex that reacts at k_PAH, adding the precursor's
 // carbon and all but two of its hydrogen atoms and releasing two H atoms.
 #include "formulas.hpp"
-#include "precursors.hpp"
+#include "precursorloops.hpp"
 
 namespace pyrandel {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "formulas.hpp"
-#include "precursors.hpp"
+#include "precursorloops.hpp"
 #include "sootmodel.hpp"
 
 namespace pyrandel {

@@ -67,6 +67,8 @@ struct CSootModel {
     bool initialized_for_setup() const;
     void precursors_edited() { ++precursor_edits; }
     void check_precursors_sized();
+    // update_solution's step: the solution's floors, then every rate the step keeps.
+    void solution_step(bind::NDArray solution);
     // Warnings for what initialize() sees wrong in the precursor lists and molar masses.
     void warn_setup();
 

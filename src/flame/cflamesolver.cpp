@@ -226,9 +226,10 @@ void CFlameSolver::solves() {
 void CFlameSolver::solve_impl() {
     profiles();
     const int steps = n_time_steps;
-    const double dt_ = time_step(dt);
+    const double dt_ = dt;
     Ref scratch;
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    warn_time_step(dt_);
 }
 
 void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }

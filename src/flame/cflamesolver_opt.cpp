@@ -157,10 +157,11 @@ void CFlameSolverOpt::solves() {
 
 void CFlameSolverOpt::solve_impl() {
     profiles();
-    const double dt_ = time_step(dt);
+    const double dt_ = dt;
     const int steps = n_time_steps;
     Ref scratch;
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    warn_time_step(dt_);
 }
 
 void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }

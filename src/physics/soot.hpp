@@ -188,7 +188,7 @@ inline constexpr struct {
     {2e7, 0.0, 0.0},          // H addition to a radical site
     {80.0, 1.56, 1912.43},    // C2H2 addition
     {2.2e6, 0.0, 3774.53},    // O2 attack
-    {80.0, 1.56, 1912.4},     // the classic K_s entry: C2H2 addition with E/R as it was typed there
+    {80.0, 1.56, 1912.4},     // C2H2 addition in the classic model's K_s: its E/R is 1912.4 K, not k4's 1912.43
 };
 // Surface sites per m2 of soot.
 inline constexpr double site_density = 2.3e19;

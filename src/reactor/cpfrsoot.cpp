@@ -1,6 +1,5 @@
 #include "cpfrsoot.hpp"
 
-
 namespace pyrandel {
 
 using bind::Name;

@@ -21,14 +21,14 @@
 
 namespace pyrandel::solvers {
 
-// The time step of a solve, read once: a negative one (a zero one fails at the
-// first division by it) marches backwards in time, and the soot goes negative.
-inline double time_step(double dt) {
+// A solve's time step, read once at its start, warned of once the march is done:
+// a negative one (a zero one fails at the first division by it) marches
+// backwards in time, and the soot goes negative.
+inline void warn_time_step(double dt) {
     if (dt < 0.0)
         bind::warnf("dt is %g s: the time step must be positive; a negative one marches backwards in time and the "
                     "soot goes negative",
                     dt);
-    return dt;
 }
 
 // Thermophoretic drift at a point from the backward temperature difference.
@@ -303,12 +303,12 @@ void four_solves(const std::vector<double>& a, const std::vector<double>& b, con
 // layer's held calls (the C++ body unless a subclass overrides it).
 template <class C>
 bind::Ref source_of(PyObject* model, int i) {
-    using H = typename C::held;
+    using Held = typename C::held;
     switch (i) {
-        case 0: return H::S_N_agg(model);
-        case 1: return H::S_N_pri(model);
-        case 2: return H::S_C_tot(model);
-        default: return H::S_H_tot(model);
+        case 0: return Held::S_N_agg(model);
+        case 1: return Held::S_N_pri(model);
+        case 2: return Held::S_C_tot(model);
+        default: return Held::S_H_tot(model);
     }
 }
 

@@ -173,9 +173,10 @@ void solve(C* s) {
     ArrayRows<Rows> in;
     for (auto& v : in.src) v.assign((size_t)std::max(s->n_points, 0), 0.0);
     const int steps = s->n_time_steps;
-    solvers::time_step(s->dt);
+    const double dt = s->dt;
     Ref scratch;
     for (long k = 0; k < steps; ++k) grid_step(s, k, scratch, in);
+    solvers::warn_time_step(dt);
 }
 
 // Thomas algorithm on float64 copies of the four arrays; a new array.

@@ -184,12 +184,12 @@ void C::solves() {
 }
 
 void C::solve_impl() {
-    const double dt_ = time_step(dt);
+    const double dt_ = dt;
     const int steps = n_time_steps;
     profiles();
-    if (steps < 1) return;
     Ref scratch;
     for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    warn_time_step(dt_);
 }
 
 void C::update_w_scrub_impl() {

@@ -124,10 +124,11 @@ void C::solve_impl() {
     in.D.resize((size_t)std::max<Py_ssize_t>(n, 0));
     for (auto& s : in.src) s.assign(in.D.size(), 0.0);
     init_u();
-    in.dt_ = time_step(dt);
+    in.dt_ = dt;
     const int steps = n_time_steps;
     Ref scratch;
     for (long k = 0; k < steps; ++k) grid_step(this, k, scratch, in);
+    warn_time_step(in.dt_);
 }
 
 void C::update_w_scrub_impl() {

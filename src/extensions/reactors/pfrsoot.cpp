@@ -52,48 +52,48 @@ constexpr auto soot_balance = [](auto src, auto S, double u, double mdot_soot, d
 
 Ref CPFRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
-    const int64_t oR = restime_offset, oU = rhou_offset;
-    Frame s(this, yarg.o, {{"restime_offset", oR}, {"rhou_offset", oU}});
-    Gas w(soot_gas, "update_thermo_TPUY");
-    Layout L(s.y);
+    const int64_t restime_at = restime_offset, rhou_at = rhou_offset;
+    Frame frame(this, yarg.o, {{"restime_offset", restime_at}, {"rhou_offset", rhou_at}});
+    Gas gas(soot_gas, "update_thermo_TPUY");
+    Layout state(frame.y);
 
     z = t;
-    restime = L.at(oR);
-    mdot = L.at(oU);
+    restime = state.at(restime_at);
+    mdot = state.at(rhou_at);
     switch (temperature_solver) {
         case PROFILE_LENGTH: T = vtab->get_temperature_from_profile(this, z); break;
         case PROFILE_TIME: T = vtab->get_temperature_from_profile(this, restime); break;
-        case ENERGY_EQUATION: T = L.at(s.T_offset); break;
+        case ENERGY_EQUATION: T = state.at(frame.T_offset); break;
         default: break;
     }
-    Ref Y = slice(s.y, s.Y_offset, s.soot_offset);
-    w.update_thermo_TPUY(T, P, Y.get());
-    w.update_transport();
-    set_vars_from(s.m.get(), s.y, s.soot_offset);
-    CSootModelBase::held::update(s.m.get());
-    Mono::held::update_w_scrub(s.m.get());
-    rho = bind::as_double(w.rho().get());
-    removed_gas_mass = s.soot_mass_uptake(w, sum_product);
-    phi = CSootModelBase::held::volume_fraction(s.m.get());
+    Ref Y = slice(frame.y, frame.Y_offset, frame.soot_offset);
+    gas.update_thermo_TPUY(T, P, Y.get());
+    gas.update_transport();
+    set_vars_from(frame.m.get(), frame.y, frame.soot_offset);
+    CSootModelBase::held::update(frame.m.get());
+    Mono::held::update_w_scrub(frame.m.get());
+    rho = bind::as_double(gas.rho().get());
+    removed_gas_mass = frame.soot_mass_uptake(gas, sum_product);
+    phi = CSootModelBase::held::volume_fraction(frame.m.get());
     // u = ρu/((1 − φ)ρ): the gas velocity, the soot taking its volume share.
-    u = L.div(oU, (1.0 - phi) * rho);
-    set_entry(s.R.get(), oR, bind::fdiv(1.0, u));
-    set_entry(s.R.get(), oU, removed_gas_mass);
+    u = state.div(rhou_at, (1.0 - phi) * rho);
+    set_entry(frame.R.get(), restime_at, bind::fdiv(1.0, u));
+    set_entry(frame.R.get(), rhou_at, removed_gas_mass);
 
     const double mdot_soot = removed_gas_mass, rho_u = rho * u;
     {
-        Rates wdot(w, rates_);
-        Ref wdot_s = s.m.w_scrub(), W = w.MW_array();
-        fill(s.R.get(), s.Y_offset, s.soot_offset, species_balance, wdot, Vector(wdot_s), Vector(W), Vector(Y),
-             mdot_soot, rho_u);
+        Rates wdot(gas, rates_);
+        Ref wdot_s = frame.m.w_scrub(), W = gas.MW_array();
+        fill(frame.R.get(), frame.Y_offset, frame.soot_offset, species_balance, wdot, Vector(wdot_s), Vector(W),
+             Vector(Y), mdot_soot, rho_u);
     }
-    set_entry(s.R.get(), s.T_offset, 0.0);
+    set_entry(frame.R.get(), frame.T_offset, 0.0);
 
     Ref S = soot_array.hold(), src = source_term_array.hold();
-    Mono::held::fill_soot_array(s.m.get(), S.get());
-    Mono::held::fill_source_term_array(s.m.get(), src.get());
-    fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(src), Vector(S), u, mdot_soot, rho_u);
-    return s.R;
+    Mono::held::fill_soot_array(frame.m.get(), S.get());
+    Mono::held::fill_source_term_array(frame.m.get(), src.get());
+    fill(frame.R.get(), frame.soot_offset, bind::to_end, soot_balance, Vector(src), Vector(S), u, mdot_soot, rho_u);
+    return frame.R;
 }
 
 namespace {

@@ -44,64 +44,67 @@ constexpr auto soot_balance = [](auto S_in, auto S, auto src, double inv_tau) { 
 
 Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     using namespace rx;
-    Frame s(this, yarg.o, {}, &rho_offset);
-    Gas w(soot_gas, "update_thermo_TPUY");
-    Layout L(s.y);
+    Frame frame(this, yarg.o, {}, &rho_offset);
+    Gas gas(soot_gas, "update_thermo_TPUY");
+    Layout state(frame.y);
 
     restime = t;
     const int mode = temperature_solver;
-    if (mode == ENERGY_EQUATION || mode == ISOTHERMAL) T = L.at(s.T_offset);
-    Ref Y = slice(s.y, s.Y_offset, s.soot_offset);
-    w.update_thermo_TPUY(T, P, Y.get());
-    w.update_transport();
-    rho = bind::as_double(w.rho().get());
-    set_vars_from(s.m.get(), s.y, s.soot_offset);
-    CSootModelBase::held::update(s.m.get());
-    Mono::held::update_w_scrub(s.m.get());
-    removed_gas_mass = s.soot_mass_uptake(w, np_dot);
-    phi = CSootModelBase::held::volume_fraction(s.m.get());
-    set_entry(s.R.get(), s.rho_offset, 0.0);
+    if (mode == ENERGY_EQUATION || mode == ISOTHERMAL) T = state.at(frame.T_offset);
+    Ref Y = slice(frame.y, frame.Y_offset, frame.soot_offset);
+    gas.update_thermo_TPUY(T, P, Y.get());
+    gas.update_transport();
+    rho = bind::as_double(gas.rho().get());
+    set_vars_from(frame.m.get(), frame.y, frame.soot_offset);
+    CSootModelBase::held::update(frame.m.get());
+    Mono::held::update_w_scrub(frame.m.get());
+    removed_gas_mass = frame.soot_mass_uptake(gas, np_dot);
+    phi = CSootModelBase::held::volume_fraction(frame.m.get());
+    set_entry(frame.R.get(), frame.rho_offset, 0.0);
 
+    // A zero residence time fails at the division by it; a negative one is taken
+    // and warned of once per value, after the writes.
     const double tau = phy_restime;
-    // A zero residence time fails at the division by it; a negative one is taken.
-    if (tau < 0.0)
-        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
-                    "from the inflow state",
-                    tau);
     const double inv_tau = bind::fdiv(1.0, tau);
     const double inv_rho = bind::fdiv(1.0, rho);
     Ref Y_in = Y_star.hold();
     {
-        Rates wdot(w, rates_);
-        Ref wdot_s = s.m.w_scrub(), W = w.MW_array();
-        fill(s.R.get(), s.Y_offset, s.soot_offset, stirred_species, Vector(Y_in), Vector(Y), wdot, Vector(wdot_s),
-             Vector(W), inv_tau, inv_rho);
+        Rates wdot(gas, rates_);
+        Ref wdot_s = frame.m.w_scrub(), W = gas.MW_array();
+        fill(frame.R.get(), frame.Y_offset, frame.soot_offset, stirred_species, Vector(Y_in), Vector(Y), wdot,
+             Vector(wdot_s), Vector(W), inv_tau, inv_rho);
     }
     if (mode == ENERGY_EQUATION) {
         // The energy balance per kg of gas (W/kg): inflow, production and heat input,
         //   c_p·dT/dt = (h* − h)/τ − Σ_k (Y*_k − Y_k)·h_k/W_k/τ − Σ_k h_k·(ω̇_k + ω̇_s,k)/ρ + Q̇/(Vρ)
-        Ref hm = w.h_mass_total();
+        Ref hm = gas.h_mass_total();
         const double h = bind::as_double(hm.get());
-        Ref hmol = w.h_mol_array(), mw = w.MW_array();
+        Ref hmol = gas.h_mol_array(), mw = gas.MW_array();
         Ref dYs = sub(Y_in.get(), Y.get());
         Ref hk = div(hmol.get(), mw.get());
         const double d1 = np_dot(dYs.get(), hk.get());
-        Ref wa = w.w_array(), ws = s.m.w_scrub();
+        Ref wa = gas.w_array(), ws = frame.m.w_scrub();
         Ref wsum = add(wa.get(), ws.get());
         const double d2 = np_dot(hmol.get(), wsum.get());
         const double q = inv_tau * (h_star - h) - inv_tau * d1 - inv_rho * d2 + bind::fdiv(Q_dot, reactor_volume * rho);
-        const double cp = bind::as_double(w.cp_mass().get());
-        set_entry(s.R.get(), s.T_offset, bind::pydiv(1.0, cp) * q);
+        const double cp = bind::as_double(gas.cp_mass().get());
+        set_entry(frame.R.get(), frame.T_offset, bind::pydiv(1.0, cp) * q);
     } else if (mode == ISOTHERMAL) {
-        set_entry(s.R.get(), s.T_offset, 0.0);
+        set_entry(frame.R.get(), frame.T_offset, 0.0);
     }
 
     Ref S = soot_array.hold(), src = source_term_array.hold();
-    Mono::held::fill_soot_array(s.m.get(), S.get());
-    Mono::held::fill_source_term_array(s.m.get(), src.get());
+    Mono::held::fill_soot_array(frame.m.get(), S.get());
+    Mono::held::fill_source_term_array(frame.m.get(), src.get());
     Ref S_in = soot_star.hold();
-    fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(S_in), Vector(S), Vector(src), inv_tau);
-    return s.R;
+    fill(frame.R.get(), frame.soot_offset, bind::to_end, soot_balance, Vector(S_in), Vector(S), Vector(src), inv_tau);
+    if (tau < 0.0 && tau != restime_warned) {
+        restime_warned = tau;
+        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
+                    "from the inflow state",
+                    tau);
+    }
+    return frame.R;
 }
 
 namespace {

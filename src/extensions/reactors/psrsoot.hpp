@@ -32,7 +32,7 @@ struct CPSRSoot : ReactorBase {
     // soot variables, enthalpy J/kg); the values of the last evaluation; heat
     // input (W), residence time (s) and volume (m3).
     CPSRS_FIELDS(BIND_DECLARE)
-
+    double restime_warned = 0.0;  // the negative phy_restime last warned of
 
     BIND_CLASS(CPSRSoot)
     BIND_DERIVED_METHODS(CPSRS_METHODS, CPSRS_REDEFINES)
