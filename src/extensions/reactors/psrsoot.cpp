@@ -62,12 +62,8 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     phi = CSootModelBase::held::volume_fraction(s.m.get());
     set_entry(s.R.get(), s.rho_offset, 0.0);
 
+    // A zero residence time fails at the division by it; a negative one is taken (warned of below).
     const double tau = phy_restime;
-    // A zero residence time fails at the division by it; a negative one is taken.
-    if (tau < 0.0)
-        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
-                    "from the inflow state",
-                    tau);
     const double inv_tau = bind::fdiv(1.0, tau);
     const double inv_rho = bind::fdiv(1.0, rho);
     Ref Y_in = Y_star.hold();
@@ -101,6 +97,13 @@ Ref CPSRSoot::derivatives_impl(double t, bind::NDArray yarg) {
     Mono::held::fill_source_term_array(s.m.get(), src.get());
     Ref S_in = soot_star.hold();
     fill(s.R.get(), s.soot_offset, bind::to_end, soot_balance, Vector(S_in), Vector(S), Vector(src), inv_tau);
+    // After every write of the call: raised as an error, it leaves the reactor's values consistent.
+    if (tau < 0.0 && tau != restime_warned) {
+        restime_warned = tau;
+        bind::warnf("phy_restime is %g s: the residence time must be positive; a negative one drives the state away "
+                    "from the inflow state",
+                    tau);
+    }
     return s.R;
 }
 

@@ -32,7 +32,8 @@ struct CPSRSoot : ReactorBase {
     // soot variables, enthalpy J/kg); the values of the last evaluation; heat
     // input (W), residence time (s) and volume (m3).
     CPSRS_FIELDS(BIND_DECLARE)
-
+    // The negative residence time last warned of (not a field): once per value, not per evaluation.
+    double restime_warned = 0.0;
 
     BIND_CLASS(CPSRSoot)
     BIND_DERIVED_METHODS(CPSRS_METHODS, CPSRS_REDEFINES)
