@@ -247,7 +247,8 @@ def test_a_model_built_on_another_soot_wrapper_warns_at_installation(mod, gas, s
     with pytest.warns(UserWarning) as record:
         getattr(sw, setter)(getattr(mod, cls)(first))
     assert texts(record) == [f"the {what} {cls} was built on another soot wrapper and reads that one, not this; "
-                             f"build it on the wrapper it is installed into: soot_wrapper.{setter}({cls}(soot_wrapper))"]
+                             "build it on the wrapper it is installed into: "
+                             f"soot_wrapper.{setter}({cls}(soot_wrapper))"]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         getattr(sw, setter)(getattr(mod, cls)(sw))  # the fix
