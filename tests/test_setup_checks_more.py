@@ -11,12 +11,11 @@ import warnings
 import numpy as np
 import pytest
 
-from gases import INITIALIZE, PAH_DATA, RICH_FLAME_X, configured_model, pah_gas, species_yaml
+from gases import INITIALIZE, PAH_DATA, RICH_FLAME_X, pah_gas, species_yaml
 from modular import SOOT, gas_wrapper, graph, molar_masses, step
+from test_setup_checks import VARIANTS, model, sources, texts
 
-SOLUTION = np.array([1e-8, 1e-7, 1e-3, 2e-4])
-VARIANTS = ["reactive_dimerization", "irreversible_dimerization", "self_collision", "self_collision_lump",
-            "cross_linking"]
+RD = "reactive_dimerization"
 
 # Precursors with O or N, their true formulas; thermo and transport borrowed from the PAH of about their size
 # (they take part in no reaction).
@@ -66,30 +65,12 @@ def gas():
     return reordered()
 
 
-def model(gas, names, variant="reactive_dimerization", **attrs):
-    with contextlib.redirect_stdout(io.StringIO()):
-        soot = configured_model(gas, names, variant, **attrs)
-        if variant.startswith("self_collision"):
-            soot.initialize_stick_eff()
-    return soot
-
-
-def sources(gas, soot):
-    soot.update_gas(gas.T, gas.P, gas.density, gas.viscosity, gas.mean_molecular_weight, gas.X)
-    soot.update_solution(SOLUTION)
-    return np.array([soot.S_N_agg(), soot.S_N_pri(), soot.S_C_tot(), soot.S_H_tot()])
-
-
 def switch_to(soot, new, precursors=None):
     """species_names and MWs (and the precursor lists) of the gas `new`, no initialize()."""
     soot.species_names = list(new.species_names)
     soot.MWs = new.molecular_weights / 1000.0
     if precursors is not None:
         soot.PAH_index_in_gas = [new.species_index(p) for p in precursors]
-
-
-def texts(record):
-    return [str(w.message) for w in record]
 
 
 def initialize(soot, variant):
@@ -128,7 +109,7 @@ def test_classic_species_switched_names_what_initialize_saw(gas, variant):
     (("A4", "A2"), "A4", "set PAH_index_in_gas from the new species list and ")],
     ids=["key species moved", "precursor moved"])
 def test_classic_species_switched_without_initialize_warns_once(gas, swap, precursor, fix):
-    soot = model(gas, ["A1", precursor])
+    soot = model(gas, ["A1", precursor], RD)
     right = sources(gas, soot)
     new = reordered(swap=swap)
     switch_to(soot, new)
@@ -143,14 +124,14 @@ def test_classic_species_switched_without_initialize_warns_once(gas, swap, precu
         assert sources(new, soot).tobytes() == stale.tobytes()  # once per change
         if fix:
             soot.PAH_index_in_gas = [new.species_index("A1"), new.species_index(precursor)]
-        initialize(soot, "reactive_dimerization")
-        assert sources(new, soot).tobytes() == sources(new, model(new, ["A1", precursor])).tobytes()
+        initialize(soot, RD)
+        assert sources(new, soot).tobytes() == sources(new, model(new, ["A1", precursor], RD)).tobytes()
         # The same gas in another order gives the same sources.
         np.testing.assert_allclose(sources(new, soot), right, rtol=1e-12)
 
 
 def test_classic_species_assigned_again_switched_with_initialize_or_pickled_give_no_warning(gas):
-    soot = model(gas, ["A1", "A2", "A4"])
+    soot = model(gas, ["A1", "A2", "A4"], RD)
     expected = sources(gas, soot)
     with warnings.catch_warnings():
         warnings.simplefilter("error")
@@ -163,8 +144,8 @@ def test_classic_species_assigned_again_switched_with_initialize_or_pickled_give
         assert sources(gas, restored).tobytes() == expected.tobytes()
         for new in (reordered(first=("A4",)), reordered(swap=("OH", "H2O"))):
             switch_to(soot, new, ["A1", "A2", "A4"])
-            initialize(soot, "reactive_dimerization")
-            assert sources(new, soot).tobytes() == sources(new, model(new, ["A1", "A2", "A4"])).tobytes()
+            initialize(soot, RD)
+            assert sources(new, soot).tobytes() == sources(new, model(new, ["A1", "A2", "A4"], RD)).tobytes()
             switch_to(restored, new, ["A1", "A2", "A4"])  # restored: no earlier initialize() known, no guess
             sources(new, restored)
 
@@ -207,7 +188,7 @@ def test_swapped_counts_of_an_oxygen_or_nitrogen_precursor_still_warn(mod, heter
                 "may ignore this)")
 
     with pytest.warns(UserWarning) as record:
-        model(hetero, [name], PAH_Number_Carbon=[n_H], PAH_Number_Hydrogen=[n_C])
+        model(hetero, [name], RD, PAH_Number_Carbon=[n_H], PAH_Number_Hydrogen=[n_C])
     assert texts(record) == [text(("PAH_index_in_gas", "PAH_Number_Carbon", "PAH_Number_Hydrogen", "MWs"))]
     sg, sw, m = graph(mod, hetero)
     with pytest.warns(UserWarning) as record:
@@ -280,9 +261,9 @@ def test_a_species_index_map_of_another_gas_warns(mod, gas):
     sg.update_MWs(molar_masses(new))
     with pytest.warns(UserWarning) as record:
         sg.set_species_indices({n: i for i, n in enumerate(gas.species_names)})
-    assert texts(record) == ["species_index_dict gives H2 the index 0, where the gas object has A4: the map is of "
-                             "another gas; build it from the gas this wrapper holds: set_species_indices({name: i "
-                             "for i, name in enumerate(gas.species_names)})"]
+    assert texts(record) == ["species_index_dict gives H2 the index 0, where the gas object has A4 and holds H2 at 1: "
+                             "the map is of another gas; build it from the gas this wrapper holds: "
+                             "set_species_indices({name: i for i, name in enumerate(gas.species_names)})"]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         sg.set_species_indices({n: i for i, n in enumerate(new.species_names)})  # the fix
@@ -303,6 +284,8 @@ def test_species_index_maps_of_the_gas_give_no_warning(mod, gas):
         for g in (gas, reordered(first=("A4",)), reordered(swap=("OH", "H2O"))):
             sg = gas_wrapper(mod, g)
             sg.set_species_indices({n: g.species_index(n) for n in ("C2H2", "H2", "H", "O2", "OH", "H2O", "CO")})
+            # A name the gas lacks standing for one of its species (a lumped PAH, another mechanism's spelling).
+            sg.set_species_indices({"PAH": g.species_index("A4"), "c2h2": g.species_index("C2H2")})
             sg.set_species_indices(None)
             sg.set_species_indices({})
             sg.set_species_indices({n: i for i, n in enumerate(g.species_names)})
