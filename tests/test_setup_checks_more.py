@@ -227,7 +227,7 @@ def test_a_model_built_on_another_soot_wrapper_warns_at_installation(mod, gas, s
         sw.set_soot_model(mod.CMonodisperseSootModel(sw))
     with pytest.warns(UserWarning) as record:
         getattr(sw, setter)(getattr(mod, cls)(first))
-    assert texts(record) == [f"the {what} {cls} was built on another soot wrapper and reads that one, not this; "
+    assert texts(record) == [f"the {what} {cls} was built on another soot wrapper and reads that one, not this one; "
                              "build it on the wrapper it is installed into: "
                              f"soot_wrapper.{setter}({cls}(soot_wrapper))"]
     with warnings.catch_warnings():

@@ -145,7 +145,7 @@ void CSootModel::warn_species_moved() {
     auto check = [&](int j, const std::string& role, const char* fix) {
         const std::string was = j >= 0 && (size_t)j < sized_for.names.size() ? sized_for.names[(size_t)j] : "";
         const std::string now = species_name(names.get(), j);
-        if (now == was) return false;
+        if (was.empty() || now == was) return false;  // nothing known of what initialize() saw there
         bind::warn("species_names holds " + (now.empty() ? std::string("no species") : now) + " at gas species " +
                    std::to_string(j) + ", where initialize() found " + role + was + ": " +
                    not_initialized_since("species_names or MWs", fix));

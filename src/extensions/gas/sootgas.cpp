@@ -256,10 +256,12 @@ void CSootGas::warn_species_indices() {
         if (!name || !j) continue;
         const auto at = index_of.find(*name);
         if (at == index_of.end() || at->second == *j) continue;
+        // An index outside the gas is reported where it is read.
         Ref there = bind::quiet_item(names.get(), *j);
-        const std::string other = bind::quiet_text(there.get()).value_or("no species");
+        const auto other = bind::quiet_text(there.get());
+        if (!other) continue;
         bind::warn("species_index_dict gives " + *name + " the index " + std::to_string(*j) + ", where the gas object "
-                   "has " + other + " and holds " + *name + " at " + std::to_string(at->second) + ": the map is of "
+                   "has " + *other + " and holds " + *name + " at " + std::to_string(at->second) + ": the map is of "
                    "another gas; build it from the gas this wrapper holds: "
                    "set_species_indices({name: i for i, name in enumerate(gas.species_names)})");
         return;

@@ -36,7 +36,7 @@ void warn_if_built_elsewhere(const CSootWrapper* w, PyObject* m, const CSootWrap
     if (!built_on || built_on == w) return;
     const char* cls = Py_TYPE(m)->tp_name;
     if (const char* dot = std::strrchr(cls, '.')) cls = dot + 1;
-    bind::warnf("the %s %s was built on another soot wrapper and reads that one, not this; build it on the wrapper "
+    bind::warnf("the %s %s was built on another soot wrapper and reads that one, not this one; build it on the wrapper "
                 "it is installed into: soot_wrapper.%s(%s(soot_wrapper))",
                 what, cls, setter, cls);
 }
