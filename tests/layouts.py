@@ -757,6 +757,7 @@ def csg_live(mod, ctx=None):
     g = csg_configured(mod)
     gas = FakeGas()
     gas.calls = collections.deque(maxlen=64)  # a bounded log: loops stay flat
+    gas.names = ["H2", "O2", "N2"]  # the species of the index map
     g.cantera_gas = gas
     return g
 

@@ -440,7 +440,7 @@ def test_set_species_indices(sg, fake):
     assert sg._species_index_dict is d
     sg.set_species_indices(None)
     assert sg._species_index_dict is None
-    assert fake.calls == []
+    assert fake.calls == ["species_names"]  # the map's names compared with the gas's, once
 
 
 Y3 = np.array([0.1, 0.2, 0.7])
@@ -695,7 +695,7 @@ def test_internal_accessors_read_the_cache(fake, unraisable):
     assert [internal(g, "MW_c")(i) for i in range(3)] == g.MWs
     assert [internal(g, "C")(i) for i in range(3)] == [x * 0.25 / 0.026 for x in g._X]
     assert [internal(g, "species_index")(n) for n in "ABC"] == [0, 1, 2]
-    assert unraisable == [] and fake.calls == []
+    assert unraisable == [] and fake.calls == ["species_names"]  # by set_species_indices only
 
 
 def test_concentration_reads_mean_MW_by_name(fake):

@@ -114,9 +114,10 @@ static int field_set(PyObject* self, PyObject* v, void* closure) {
         if (!v) {
             if (!s->f->is_object()) raise(PyExc_NotImplementedError, "__del__");
             set_object(self, *s->f, Py_None);
-            return 0;
+        } else {
+            store_field(self, *s->f, v);
         }
-        store_field(self, *s->f, v);
+        if (s->f->noted) s->f->noted(self);
         return 0;
     } catch (...) {
         set_from_cpp_exception();

@@ -5,9 +5,11 @@
 // A root class (header). One line per field; its kind follows from the member
 // type (double, int, int64_t, bool, bind::Obj, bind::Array, bind::List,
 // bind::Dict, bind::Typed<C>, bind::Vec<int|double>, bind::Opt); access RO,
-// RW, HIDDEN (pickled, no attribute), MEMBER (an attribute, not pickled) or
-// ATTR (a bind::Opt: unset until assigned, deletable, pickled by name in the
-// state's trailing dictionary, outside the layout and its checksums):
+// RW, RW_NOTED (RW, and the class's `field_assigned()` runs after each assignment
+// from Python, not after a restore), HIDDEN (pickled, no attribute), MEMBER (an
+// attribute, not pickled) or ATTR (a bind::Opt: unset until assigned, deletable,
+// pickled by name in the state's trailing dictionary, outside the layout and its
+// checksums):
 //   #define CX_FIELDS(F) F(double, T, RW) F(bind::Typed<CSootGas>, soot_gas, RW) F(bind::Vec<int>, ids, RO)
 //   #define CX_METHODS(M) M(update, "T, P", nullptr, void, (double T, double P)) M(rate, "", nullptr, double, ())
 //   struct CX {

@@ -205,6 +205,7 @@ struct Field {
     PyTypeObject* type = nullptr;  // for Kind::Typed
     bool pickled = true;           // false: an instance member, not part of the layout
     bool none_is_null = false;     // None held as a null pointer (bind::Typed)
+    void (*noted)(PyObject*) = nullptr;  // RW_NOTED: the class's field_assigned()
 
     bool is_object() const { return (kind >= Kind::Object && kind <= Kind::Typed) || kind == Kind::OptObject; }
     bool is_attr() const { return kind == Kind::OptObject; }
@@ -223,6 +224,10 @@ struct Attr_t {};    // an attribute that may be unset, pickled by name after th
 inline constexpr Hidden_t HIDDEN{};
 inline constexpr Member_t MEMBER{};
 inline constexpr Attr_t ATTR{};
+// RW, and the class's `field_assigned()` runs after each assignment or deletion from
+// Python, not after a restore: a class counts assignments it compares later.
+struct Noted_t {};
+inline constexpr Noted_t RW_NOTED{};
 
 // The kind of a field is a fact of its member's C++ type.
 template <class M>
@@ -252,26 +257,32 @@ struct member_kind<Typed<C>> : kind_is<Kind::Typed> {
 static_assert(sizeof(Obj) == sizeof(PyObject*) && sizeof(Array) == sizeof(PyObject*) &&
               sizeof(Typed<PyObject>) == sizeof(PyObject*) && sizeof(Opt) == sizeof(PyObject*));
 
-template <class M>
+template <class M, class C = void>
 Field field(const char* name, size_t offset, bool writable) {
     using K = member_kind<M>;
     static_assert(K::kind != Kind::OptObject, "a bind::Opt member takes the access ATTR");
     return Field{.name = name, .kind = K::kind, .offset = (Py_ssize_t)offset, .writable = writable, .exposed = true,
                  .type = K::type(), .pickled = true, .none_is_null = K::kind == Kind::Typed};
 }
-template <class M>
+template <class M, class C = void>
 Field field(const char* name, size_t offset, Hidden_t) {
     Field f = field<M>(name, offset, true);
     f.exposed = false;
     return f;
 }
-template <class M>
+template <class M, class C = void>
 Field field(const char* name, size_t offset, Member_t) {
     Field f = field<M>(name, offset, true);
     f.pickled = false;
     return f;
 }
-template <class M>
+template <class M, class C>
+Field field(const char* name, size_t offset, Noted_t) {
+    Field f = field<M>(name, offset, true);
+    f.noted = [](PyObject* self) { reinterpret_cast<C*>(self)->field_assigned(); };
+    return f;
+}
+template <class M, class C = void>
 Field field(const char* name, size_t offset, Attr_t) {
     static_assert(std::is_same_v<M, Opt>, "the access ATTR takes a bind::Opt member");
     return Field{.name = name, .kind = Kind::OptObject, .offset = (Py_ssize_t)offset, .writable = true,
@@ -283,7 +294,7 @@ Field field(const char* name, size_t offset, Attr_t) {
 // rows with CX_FIELDS(BIND_ROW) (inside a scope where `Self` names the class).
 #define BIND_DECLARE(type, name, access) type name;
 #define BIND_ROW(type, name, access) \
-    ::bind::field<decltype(Self::name)>(#name, offsetof(Self, name), ::bind::access),
+    ::bind::field<decltype(Self::name), Self>(#name, offsetof(Self, name), ::bind::access),
 
 // Conversion of one value into a field as its setter does (used by restore too).
 void store_field(PyObject* self, const Field& f, PyObject* value);

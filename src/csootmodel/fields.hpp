@@ -40,8 +40,8 @@
 
 // Gas state and gas-side results.
 #define CSM_GAS_FIELDS(F)              \
-    F(bind::List, species_names, RW)   \
-    F(bind::Array, MWs, RW)            \
+    F(bind::List, species_names, RW_NOTED) \
+    F(bind::Array, MWs, RW_NOTED)          \
     F(bind::Array, X, RW)              \
     F(bind::Array, scrub_wdot, RW)     \
     F(bind::Array, phy_dimer_wdot, RW) \

@@ -21,8 +21,11 @@ const char* const key_species[7] = {"C2H2", "H2", "H", "CO", "O2", "OH", "H2O"};
 
 Ref zero_float() { return bind::py(0.0); }
 
-const char* const not_initialized =
-    "initialize() has not run since the precursors or the PAH-growth variant were set; call initialize()";
+// "initialize() has not run since <what> were set; <first>call initialize()".
+std::string not_initialized_since(const char* what, const char* first = "") {
+    return std::string("initialize() has not run since ") + what + " were set; " + first + "call initialize()";
+}
+const std::string not_initialized = not_initialized_since("the precursors or the PAH-growth variant");
 
 // The name of gas species j in `species_names`, or "".
 std::string species_name(PyObject* names, long j) {
@@ -34,6 +37,13 @@ std::string species_name(PyObject* names, long j) {
 std::optional<double> molar_mass(PyObject* MWs, long j) {
     Ref v = bind::quiet_item(MWs, j);
     return bind::quiet_double(v.get());
+}
+
+// The names in `species_names`, "" where an item is no str.
+std::vector<std::string> species_texts(PyObject* names) {
+    std::vector<std::string> out((size_t)bind::quiet_length(names).value_or(0));
+    for (size_t j = 0; j < out.size(); ++j) out[j] = species_name(names, (long)j);
+    return out;
 }
 
 }  // namespace
@@ -65,8 +75,8 @@ void CSootModel::initialize_impl() {
         *indices[k] = bind::as_int(i.get());
     }
     run(create_PAH_dimer);
-    sized_for = {PAH_indices, PAH_n_C, PAH_n_H, true};
-    precursor_edits_seen = precursor_edits;
+    sized_for = {PAH_indices, PAH_n_C, PAH_n_H, species_texts(species_names.hold().get()), true};
+    setup_edits_seen = setup_edits;
     warn_setup();
 }
 
@@ -88,30 +98,66 @@ void CSootModel::warn_setup() {
     for (const std::string& t : texts) bind::warn(t);
 }
 
-// The precursor lists changed after initialize(): lists of another length fail
-// with an error that names initialize(); lists of the same length would run on
-// data initialize() made for the old precursors (the dimers' atoms, for one).
-void CSootModel::check_precursors_sized() {
-    precursor_edits_seen = precursor_edits;
+// The precursor lists, species_names or MWs were assigned after initialize():
+// warn where the model would run on what initialize() made for other precursors
+// or another species order.
+void CSootModel::check_setup_sized() {
+    setup_edits_seen = setup_edits;
+    if (!sized_for.known || warn_precursors_changed()) return;
+    warn_species_moved();
+}
+
+// Lists of another length fail with an error that names initialize(); lists of
+// the same length would run on data initialize() made for the old precursors
+// (the dimers' atoms, for one).
+bool CSootModel::warn_precursors_changed() {
     const size_t n = sized_for.indices.size();
-    if (!sized_for.known || PAH_indices.size() != n || PAH_n_C.size() != sized_for.n_C.size() ||
-        PAH_n_H.size() != sized_for.n_H.size())
-        return;
+    if (PAH_indices.size() != n || PAH_n_C.size() != sized_for.n_C.size() || PAH_n_H.size() != sized_for.n_H.size())
+        return false;
     for (size_t k = 0; k < n; ++k) {
         if (k < PAH_n_C.size() && k < PAH_n_H.size() && PAH_indices[k] == sized_for.indices[k] &&
             PAH_n_C[k] == sized_for.n_C[k] && PAH_n_H[k] == sized_for.n_H[k])
             continue;
-        auto one = [&](int j, const std::vector<double>& c, const std::vector<double>& h) {
+        auto one = [&](const std::string& name, int j, const std::vector<double>& c, const std::vector<double>& h) {
             char counts[64];
             std::snprintf(counts, sizeof counts, ", %g C, %g H", k < c.size() ? c[k] : NAN,
                           k < h.size() ? h[k] : NAN);
-            return phys::species_label(species_name(species_names.hold().get(), j), j, counts);
+            return phys::species_label(name, j, counts);
         };
-        bind::warn("precursor " + std::to_string(k) + " is now " + one(PAH_indices[k], PAH_n_C, PAH_n_H) +
-                   ", initialize() sized the model for " + one(sized_for.indices[k], sized_for.n_C, sized_for.n_H) +
-                   ": " + not_initialized);
-        return;
+        // The old precursor by the names initialize() saw: species_names may be another gas's now.
+        const int was = sized_for.indices[k];
+        const std::string old_name =
+            was >= 0 && (size_t)was < sized_for.names.size() ? sized_for.names[(size_t)was] : std::string();
+        bind::warn("precursor " + std::to_string(k) + " is now " +
+                   one(species_name(species_names.hold().get(), PAH_indices[k]), PAH_indices[k], PAH_n_C, PAH_n_H) +
+                   ", initialize() sized the model for " + one(old_name, was, sized_for.n_C, sized_for.n_H) + ": " +
+                   not_initialized);
+        return true;
     }
+    return false;
+}
+
+// initialize() took the key species' indices from species_names, and the precursors
+// are gas species by index: a list of another order moves them.
+void CSootModel::warn_species_moved() {
+    Ref names = species_names.hold();
+    if (names.get() == Py_None) return;
+    auto check = [&](int j, const std::string& role, const char* fix) {
+        const std::string was = j >= 0 && (size_t)j < sized_for.names.size() ? sized_for.names[(size_t)j] : "";
+        const std::string now = species_name(names.get(), j);
+        if (was.empty() || now == was) return false;  // nothing known of what initialize() saw there
+        bind::warn("species_names holds " + (now.empty() ? std::string("no species") : now) + " at gas species " +
+                   std::to_string(j) + ", where initialize() found " + role + was + ": " +
+                   not_initialized_since("species_names or MWs", fix));
+        return true;
+    };
+    const int keys[7] = {C2H2_index, H2_index, H_index, CO_index, O2_index, OH_index, H2O_index};
+    for (int j : keys)
+        if (check(j, "", "")) return;
+    for (size_t k = 0; k < PAH_indices.size(); ++k)
+        if (check(PAH_indices[k], "precursor " + std::to_string(k) + ", ",
+                  "set PAH_index_in_gas from the new species list and "))
+            return;
 }
 
 // initialize() sizes every variant's p_dC_tot_dt_PAH_each and arrays of its own
@@ -193,10 +239,10 @@ void CSootModel::update_gas_impl(double T_, double P_, double density_, double v
 }
 
 void CSootModel::update_solution_impl(bind::NDArray solution) {
-    // Lists assigned since the last look are compared once the step's writes are done.
-    const bool edited = precursor_edits != precursor_edits_seen;
+    // Lists and names assigned since the last look are compared once the step's writes are done.
+    const bool edited = setup_edits != setup_edits_seen;
     solution_step(solution);
-    if (edited) check_precursors_sized();
+    if (edited) check_setup_sized();
 }
 
 void CSootModel::solution_step(bind::NDArray solution) {

@@ -10,6 +10,7 @@
 #include "../binding/cls.hpp"
 #include "../binding/results.hpp"
 
+#include <string>
 #include <vector>
 
 #include "fields.hpp"
@@ -44,15 +45,17 @@ struct CSootModel {
 
     CSM_FIELDS(BIND_DECLARE)
     csm::StepScratch scratch;
-    // The precursor lists initialize() last sized the data for (unknown after
-    // unpickling), and a count of assignments to the lists: update_solution
-    // compares the lists once after each assignment, not at every step.
+    // The precursor lists and gas species names initialize() last sized the data
+    // for (unknown after unpickling), and a count of assignments to the lists,
+    // species_names and MWs: update_solution compares them once after each
+    // assignment, not at every step.
     struct SizedFor {
         std::vector<int> indices;
         std::vector<double> n_C, n_H;
+        std::vector<std::string> names;
         bool known = false;
     } sized_for;
-    unsigned precursor_edits = 0, precursor_edits_seen = 0;
+    unsigned setup_edits = 0, setup_edits_seen = 0;
 
     // ------------------------------------------------------------- binding
 
@@ -65,8 +68,12 @@ struct CSootModel {
     static std::string error_hint(const CSootModel& m, PyObject* type, std::string_view method);
     // Whether initialize() sized the per-precursor arrays for the current precursors and variant.
     bool initialized_for_setup() const;
-    void precursors_edited() { ++precursor_edits; }
-    void check_precursors_sized();
+    void setup_edited() { ++setup_edits; }
+    void field_assigned() { setup_edited(); }  // species_names, MWs
+    // What initialize() sized the model for against the lists and species now; a warning where they differ.
+    void check_setup_sized();
+    bool warn_precursors_changed();
+    void warn_species_moved();
     // update_solution's step: the solution's floors, then every rate the step keeps.
     void solution_step(bind::NDArray solution);
     // Warnings for what initialize() sees wrong in the precursor lists and molar masses.

@@ -3,6 +3,8 @@
 // carbon and hydrogen atoms that do not make the species' molar mass (swapped
 // counts, or molar masses in other units). Both are warnings, not errors: a
 // lumped pseudo-species may carry a molar mass that is not its atoms' on purpose.
+// A precursor with a few O or N atoms (phenol, dibenzofuran, quinoline) weighs
+// its C and H atoms plus theirs: no mistake, the soot takes its C and H only.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +27,21 @@ inline double atoms_molar_mass(double n_C, double n_H) {
 // which the counts are taken for wrong. Swapping the counts of a PAH moves the
 // atoms' mass by 8 % or more (C10H8 by 17 %, C16H10 by 33 %).
 inline constexpr double precursor_mass_tolerance = 0.01;
+
+// Molar masses of the other atoms an aromatic precursor commonly carries, kg/mol.
+inline constexpr double MW_oxygen = 0.015999, MW_nitrogen = 0.014007;
+
+// Whether a molar mass `gap` (kg/mol) beyond a precursor's C and H atoms is the mass
+// of one or two O and N atoms. Atomic-weight tables differ by less than the
+// tolerance; an N and a CH2 by twice it. Not three: O + 2 N weigh as much as
+// 4 C - 4 H, which swapped counts of C16H12 leave over.
+inline bool oxygen_or_nitrogen_weigh(double gap) {
+    constexpr double tolerance = 1e-5;
+    for (int o = 0; o <= 2; ++o)
+        for (int n = 0; o + n <= 2; ++n)
+            if (o + n > 0 && std::fabs(gap - (o * MW_oxygen + n * MW_nitrogen)) <= tolerance) return true;
+    return false;
+}
 
 // The names a side of the framework gives its precursor lists and molar masses.
 struct PrecursorArgs {
@@ -73,6 +90,7 @@ std::vector<std::string> precursor_warnings(const std::vector<int> indices, cons
         if (!MW) continue;
         const double atoms = atoms_molar_mass(n_C[k], n_H[k]);
         if (!(std::fabs(*MW - atoms) > precursor_mass_tolerance * std::fabs(*MW))) continue;
+        if (oxygen_or_nitrogen_weigh(*MW - atoms)) continue;
         out.push_back(detail::format(
             "precursor %s: %g C and %g H atoms weigh %.4g kg/mol, its molar mass in %s is "
             "%.4g kg/mol; check %s and %s (carbon and hydrogen swapped?) and that %s is in kg/mol "

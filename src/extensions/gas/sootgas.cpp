@@ -1,5 +1,8 @@
 #include "sootgas.hpp"
 
+#include <string>
+#include <unordered_map>
+
 #include "../../physics/constants.hpp"
 
 namespace pyrandel {
@@ -33,6 +36,7 @@ Name n_cp_mass("cp_mass");
 Name n_state("state");
 Name n_mean_MW("mean_MW");
 Name n_array("array");
+Name n_species_names("species_names");
 
 Ref thousand() {
     static PyObject* k = PyLong_FromLong(1000);
@@ -220,7 +224,49 @@ void CSootGas::update_MWs_impl(bind::NDArray MWs) {
     _MW_array.set(MWs.o);
 }
 
-void CSootGas::set_species_indices_impl(PyObject* d) { _species_index_dict.set(d); }
+void CSootGas::set_species_indices_impl(PyObject* d) {
+    _species_index_dict.set(d);
+    warn_species_indices();
+}
+
+// A map of another gas (another mechanism, or another order) puts every key species
+// at a wrong index without an error: the gas object's names show it. A name the gas
+// does not hold may stand for one of its species (C2H2 for a mechanism's c2h2) and
+// is left alone, as is a gas without species_names. Read quietly.
+void CSootGas::warn_species_indices() {
+    Ref d = _species_index_dict.hold();
+    if (d.get() == Py_None) return;
+    Ref names, items;
+    if (!bind::quietly([&] {
+            names = bind::getattr(gas().get(), n_species_names);
+            items = Ref::steal(PyDict_Items(d.get()));
+            if (!items) bind::fail();
+        }))
+        return;
+    std::unordered_map<std::string, long> index_of;
+    const Py_ssize_t n = bind::quiet_length(names.get()).value_or(0);
+    for (Py_ssize_t j = 0; j < n; ++j) {
+        Ref item = bind::quiet_item(names.get(), j);
+        if (auto name = bind::quiet_text(item.get())) index_of.emplace(*name, (long)j);
+    }
+    for (Py_ssize_t k = 0; k < PyList_GET_SIZE(items.get()); ++k) {
+        PyObject* pair = PyList_GET_ITEM(items.get(), k);
+        const auto name = bind::quiet_text(PyTuple_GET_ITEM(pair, 0));
+        const auto j = bind::quiet_long(PyTuple_GET_ITEM(pair, 1));
+        if (!name || !j) continue;
+        const auto at = index_of.find(*name);
+        if (at == index_of.end() || at->second == *j) continue;
+        // An index outside the gas is reported where it is read.
+        Ref there = bind::quiet_item(names.get(), *j);
+        const auto other = bind::quiet_text(there.get());
+        if (!other) continue;
+        bind::warn("species_index_dict gives " + *name + " the index " + std::to_string(*j) + ", where the gas object "
+                   "has " + *other + " and holds " + *name + " at " + std::to_string(at->second) + ": the map is of "
+                   "another gas; build it from the gas this wrapper holds: "
+                   "set_species_indices({name: i for i, name in enumerate(gas.species_names)})");
+        return;
+    }
+}
 
 // ------------------------------------------------------- internal accessors
 

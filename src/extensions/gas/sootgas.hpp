@@ -102,6 +102,8 @@ struct CSootGas {
     BIND_METHODS(CSOOTGAS_METHODS)
 
     void init_impl(PyObject* cantera_gas);
+    // A warning where the species-index map names species the gas object holds elsewhere.
+    void warn_species_indices();
     // The set-up step an IndexError most likely points to; the binding adds it to the message.
     static std::string error_hint(const CSootGas& g, PyObject* type, std::string_view) {
         if (type != PyExc_IndexError || !g._MWs.empty()) return {};

@@ -5,6 +5,7 @@
 #include "../sootmodels/sootmodelbase.hpp"
 #include "../surfacereactions/surfacereactionsbase.hpp"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,19 @@ Name n_create_PAH_dimer("create_PAH_dimer");
 
 void require_instance(PyObject* v, PyTypeObject* t, const char* msg) {
     if (!PyObject_TypeCheck(v, t)) bind::raise(PyExc_TypeError, msg);
+}
+
+// A model reads the soot wrapper it was built on (its soot_wrapper) for the gas, the
+// switches and the precursors. Installed into another one it reads the wrong one;
+// a warning, not an error: the caller may point its soot_wrapper here afterwards.
+void warn_if_built_elsewhere(const CSootWrapper* w, PyObject* m, const CSootWrapper* built_on, const char* what,
+                             const char* setter) {
+    if (!built_on || built_on == w) return;
+    const char* cls = Py_TYPE(m)->tp_name;
+    if (const char* dot = std::strrchr(cls, '.')) cls = dot + 1;
+    bind::warnf("the %s %s was built on another soot wrapper and reads that one, not this one; build it on the wrapper "
+                "it is installed into: soot_wrapper.%s(%s(soot_wrapper))",
+                what, cls, setter, cls);
 }
 
 }  // namespace
@@ -72,6 +86,8 @@ void CSootWrapper::set_soot_model_impl(PyObject* m) {
     soot_model.set(m);
     Ref held = Ref::borrow(m);
     Ref r = bind::call_method(m, n_reset);
+    warn_if_built_elsewhere(this, m, reinterpret_cast<CSootModelBase*>(m)->soot_wrapper.o, "particle model",
+                            "set_soot_model");
 }
 
 void CSootWrapper::set_PAH_growth_model_impl(PyObject* m) {
@@ -82,6 +98,8 @@ void CSootWrapper::set_PAH_growth_model_impl(PyObject* m) {
     // The field again: `_reset` may have installed another model.
     Ref now = PAH_growth_model.hold();
     Ref d = bind::call_method(now.get(), n_create_PAH_dimer);
+    warn_if_built_elsewhere(this, m, reinterpret_cast<CPAHGrowthBase*>(m)->soot_wrapper.o, "PAH-growth model",
+                            "set_PAH_growth_model");
 }
 
 void CSootWrapper::set_surface_reactions_model_impl(PyObject* m) {
@@ -90,6 +108,8 @@ void CSootWrapper::set_surface_reactions_model_impl(PyObject* m) {
     surface_reactions_model.set(m);
     Ref held = Ref::borrow(m);
     Ref r = bind::call_method(m, n_reset);
+    warn_if_built_elsewhere(this, m, reinterpret_cast<CSurfaceReactionsBase*>(m)->soot_wrapper.o,
+                            "surface-reactions model", "set_surface_reactions_model");
 }
 
 void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObject* n_H) {
