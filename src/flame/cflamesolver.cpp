@@ -228,7 +228,14 @@ void CFlameSolver::solve_impl() {
     const int steps = n_time_steps;
     const double dt_ = time_step(dt);
     Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    march_for(march_log, _time_marched, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    // NumPy's division by the zero pivot raises nothing: the soot is NaN.
+    if (mdot_left == 0.0 && steps > 0) bind::warn(std::string("the soot is NaN: ") + mdot_left_hint);
+    check_march(dt_, steps);
+}
+
+void CFlameSolver::check_march(double dt_, long steps) {
+    solvers::check_march(march_log, _time_marched, dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
 void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }

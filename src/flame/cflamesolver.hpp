@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../binding/cls.hpp"
+#include "../solvers/checks.hpp"
 #include "../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -14,7 +15,8 @@ namespace pyrandel {
     F(bind::Obj, gas, RW)        /* the caller's gas object */                         \
     F(bind::Obj, flame, RW)      /* the caller's flame solution */                     \
     F(bind::Obj, soot_model, RW) /* the classic soot model */                          \
-    FLAME_PROFILE_FIELDS(F)
+    FLAME_PROFILE_FIELDS(F)                                                            \
+    FLAME_MARCH_FIELDS(F)
 // Their methods; solve_TDMA takes its arrays as the class's type Tdma.
 #define CLASSIC_FLAME_METHODS(M)                                                         \
     M(solve, "", nullptr, void, ())                                                      \
@@ -27,7 +29,9 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
 // Their members after the fields, inside the struct.
 #define CLASSIC_FLAME_MEMBERS                                                                    \
     BIND_METHODS(CLASSIC_FLAME_METHODS)                                                          \
-    static std::string error_hint(const auto& s, PyObject* type, std::string_view) {             \
+    solvers::MarchLog march_log;                                                                 \
+    static std::string error_hint(const auto& s, PyObject* type, std::string_view method) {      \
+        if (const char* h = solvers::march_hint(s.march_log, type, method, s.mdot_left); *h) return h; \
         return classic_soot_model_hint(s.soot_model.get(), type);                                \
     }                                                                                            \
     void init_impl(PyObject* phase, PyObject* flame, PyObject* grid, PyObject* soot_model);      \
@@ -37,6 +41,7 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
                                                                                                  \
 private:                                                                                         \
     void profiles();                                                                             \
+    void check_march(double dt, long steps);                                                     \
     struct Store; /* its storage, for the marching */                                            \
     void solves();
 

@@ -152,7 +152,7 @@ void CFlameSolverOpt::solves() {
                 x.resize(n);
                 (this->*Fd::Vn1[v]).assign(x.begin(), x.end());
             });
-    });
+    }, this);
 }
 
 void CFlameSolverOpt::solve_impl() {
@@ -160,8 +160,11 @@ void CFlameSolverOpt::solve_impl() {
     const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    march_for(march_log, _time_marched, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    check_march(dt_, steps);
 }
+
+void CFlameSolverOpt::check_march(double dt_, long steps) { solvers::check_march(march_log, _time_marched, dt_, steps, z, u_gas); }
 
 void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }
 

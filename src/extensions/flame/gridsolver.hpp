@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -34,7 +35,8 @@ struct CSootWrapper;
     F(int, n_species, RW)                          \
     FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
-    F(double, k_th, RW)
+    F(double, k_th, RW)                            \
+    FLAME_MARCH_FIELDS(F)
 
 #define GRIDSOLVER_METHODS(M)                         \
     M(interplote_from_flame, "", nullptr, void, ())  \
@@ -55,6 +57,7 @@ struct GridSolverVTable {
     PyObject_HEAD                                                                            \
     const GridSolverVTable<C>* vtab;                                                         \
     GRIDSOLVER_FIELDS(BIND_DECLARE)                                                          \
+    solvers::MarchLog march_log; /* not a field */                                           \
     BIND_CLASS(C)                                                                            \
     static const GridSolverVTable<C> vtable;                                                 \
     BIND_METHODS(GRIDSOLVER_METHODS)                                                         \

@@ -173,9 +173,10 @@ void solve(C* s) {
     ArrayRows<Rows> in;
     for (auto& v : in.src) v.assign((size_t)std::max(s->n_points, 0), 0.0);
     const int steps = s->n_time_steps;
-    solvers::time_step(s->dt);
+    const double dt = solvers::time_step(s->dt);
     Ref scratch;
-    for (long k = 0; k < steps; ++k) grid_step(s, k, scratch, in);
+    march_for(s->march_log, s->_time_marched, dt, steps, [&](long k) { grid_step(s, k, scratch, in); });
+    check_march(s->march_log, s->_time_marched, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
 }
 
 // Thomas algorithm on float64 copies of the four arrays; a new array.
@@ -209,7 +210,10 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     std::string C::error_hint(const C& s, PyObject* type, std::string_view) { return no_particle_model_hint(s.soot, type); } \
     void C::interplote_from_flame_impl() { flame::grid::interplote_from_flame(this); }                    \
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
-    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); }); }                  \
+    void C::create_solution_vector_impl() { /* a new march: the soot at the floors, no time marched */                  \
+        flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); });       \
+        _time_marched = bind::Ref();                                                                    \
+    }                                                                                                  \
     void C::create_dx_impl() { flame::grid::create_dx(this); }                                            \
     void C::solve_impl() { flame::grid::solve<flame::grid::Interior>(this); }                             \
     bind::Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {                    \

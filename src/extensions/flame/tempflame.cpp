@@ -26,7 +26,8 @@ using VecMember = bind::Vec<double> C::*;
 
 // -------------------------------------------------------------- constructor
 
-std::string C::error_hint(const C& s, PyObject* type, std::string_view) {
+std::string C::error_hint(const C& s, PyObject* type, std::string_view method) {
+    if (const char* h = march_hint(s.march_log, type, method, s.mdot_left); *h) return h;
     if (type != PyExc_AttributeError) return {};
     PyObject* m = s.soot_model.get();
     if (PyObject_TypeCheck(m, &CSootWrapper::type))
@@ -180,16 +181,18 @@ void C::solves() {
             [&](int v, const std::vector<double>& x, size_t) {
                 for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
             });
-    });
+    }, this);
 }
 
 void C::solve_impl() {
     const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     profiles();
-    if (steps < 1) return;
-    Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    if (steps >= 1) {
+        Ref scratch;
+        march_for(march_log, _time_marched, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    }
+    check_march(march_log, _time_marched, dt_, steps, z, u_gas);
 }
 
 void C::update_w_scrub_impl() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -14,7 +15,8 @@ namespace pyrandel {
     F(bind::Obj, soot_model, RW)                   \
     FLAME_PROFILE_FIELDS(F)                        \
     FLAME_SYSTEM_FIELDS(F)                         \
-    F(bind::Obj, w_scrub, MEMBER)
+    F(bind::Obj, w_scrub, MEMBER)                  \
+    FLAME_MARCH_FIELDS(F)
 
 #define CTFS_METHODS(M)                                                                             \
     M(solve, "", nullptr, void, ())                                                                 \
@@ -32,6 +34,7 @@ struct CTempFlameSolver {
     // fluxes kg/(m2 s); the three diagonals, right sides and soot values
     // (mol/kg) of both time levels; inflow values at either end.
     CTFS_FIELDS(BIND_DECLARE)
+    solvers::MarchLog march_log;  // not a field
 
     BIND_CLASS(CTempFlameSolver)
     BIND_METHODS(CTFS_METHODS)

@@ -127,7 +127,8 @@ void C::solve_impl() {
     in.dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) grid_step(this, k, scratch, in);
+    march_for(march_log, _time_marched, in.dt_, steps, [&](long k) { grid_step(this, k, scratch, in); });
+    check_march(march_log, _time_marched, in.dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
 void C::update_w_scrub_impl() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -40,7 +41,8 @@ struct CTempFlameSolverOptVTable {
     F(bind::Array, wdot_correction_soot, RW)       \
     FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
-    F(double, k_th, RW)
+    F(double, k_th, RW)                            \
+    FLAME_MARCH_FIELDS(F)
 
 #define CTFSO_METHODS(M)                       \
     M(init_u, "", nullptr, void, ())           \
@@ -57,6 +59,7 @@ struct CTempFlameSolverOpt {
     // (not read); the system and the soot values (mol/kg) of both levels;
     // fixed end values; relaxation factor; thermophoretic coefficient.
     CTFSO_FIELDS(BIND_DECLARE)
+    solvers::MarchLog march_log;  // not a field
 
     BIND_CLASS(CTempFlameSolverOpt)
     static const CTempFlameSolverOptVTable vtable;
