@@ -206,6 +206,7 @@ def precursors_first(mod, gas):
       for c in ("CTempFlameSolverOpt", "CFVSolver", "CFDSolver")],
 ], ids=["set_precursors", "CPFRSoot", "CPSRSoot", "CConstUVSoot", "derivatives", "CTempFlameSolverOpt", "CFVSolver",
         "CFDSolver"])
+@pytest.mark.filterwarnings("ignore:set_star\\(\\) took the inflow from a gas wrapper:UserWarning")  # its gas holds it
 def test_modular_graph_names_the_missing_installation(mod, case, message):
     mistake, fix = case(mod, modular_pah_gas())
     with pytest.raises(AttributeError) as e:

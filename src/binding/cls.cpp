@@ -786,7 +786,7 @@ void order_fields(ClassSpec& spec) {
 }
 
 // The class's own exposed fields (a base's attributes are inherited), its
-// properties, then its exposed ATTR fields.
+// properties, then its ATTR fields.
 void fill_getsets(ClassSpec& spec) {
     auto* slots = new std::vector<FieldSlot>();  // lives as long as the type
     slots->reserve(spec.fields.size());
@@ -800,7 +800,7 @@ void fill_getsets(ClassSpec& spec) {
     }
     for (PyGetSetDef* p = spec.props; p && p->name; ++p) spec.getsets.push_back(*p);
     for (const Field& f : spec.fields) {
-        if (!f.is_attr() || !f.exposed) continue;
+        if (!f.is_attr()) continue;
         slots->push_back(FieldSlot{&f, spec.name});
         spec.getsets.push_back(PyGetSetDef{f.name, attr_get, attr_set, nullptr, &slots->back()});
     }

@@ -7,8 +7,7 @@
 // bind::Dict, bind::Typed<C>, bind::Vec<int|double>, bind::Opt); access RO,
 // RW, HIDDEN (pickled, no attribute), MEMBER (an attribute, not pickled) or
 // ATTR (a bind::Opt: unset until assigned, deletable, pickled by name in the
-// state's trailing dictionary, outside the layout and its checksums; a
-// bind::Trail the same without an attribute, for what the class keeps itself):
+// state's trailing dictionary, outside the layout and its checksums):
 //   #define CX_FIELDS(F) F(double, T, RW) F(bind::Typed<CSootGas>, soot_gas, RW) F(bind::Vec<int>, ids, RO)
 //   #define CX_METHODS(M) M(update, "T, P", nullptr, void, (double T, double P)) M(rate, "", nullptr, double, ())
 //   struct CX {

@@ -77,14 +77,6 @@ public:
     }
 };
 
-// An object a class keeps for itself across pickling and copying: an Opt with
-// the access ATTR that has no attribute (pickled by name in the state's trailing
-// dictionary, outside the layout and its checksums).
-class Trail : public Opt {
-public:
-    using Opt::operator=;
-};
-
 // AttributeError "'<type>' object has no attribute '<name>'".
 [[noreturn]] void no_attribute(PyObject* self, const char* name);
 
@@ -253,14 +245,12 @@ template <> struct member_kind<Dict> : kind_is<Kind::Dict> {};
 template <> struct member_kind<Vec<int>> : kind_is<Kind::IntVec> {};
 template <> struct member_kind<Vec<double>> : kind_is<Kind::DoubleVec> {};
 template <> struct member_kind<Opt> : kind_is<Kind::OptObject> {};
-template <> struct member_kind<Trail> : kind_is<Kind::OptObject> {};
 template <class C>
 struct member_kind<Typed<C>> : kind_is<Kind::Typed> {
     static PyTypeObject* type() { return &C::type; }
 };
 static_assert(sizeof(Obj) == sizeof(PyObject*) && sizeof(Array) == sizeof(PyObject*) &&
-              sizeof(Typed<PyObject>) == sizeof(PyObject*) && sizeof(Opt) == sizeof(PyObject*) &&
-              sizeof(Trail) == sizeof(Opt));
+              sizeof(Typed<PyObject>) == sizeof(PyObject*) && sizeof(Opt) == sizeof(PyObject*));
 
 template <class M>
 Field field(const char* name, size_t offset, bool writable) {
@@ -283,9 +273,9 @@ Field field(const char* name, size_t offset, Member_t) {
 }
 template <class M>
 Field field(const char* name, size_t offset, Attr_t) {
-    static_assert(std::is_same_v<M, Opt> || std::is_same_v<M, Trail>, "the access ATTR takes a bind::Opt member");
+    static_assert(std::is_same_v<M, Opt>, "the access ATTR takes a bind::Opt member");
     return Field{.name = name, .kind = Kind::OptObject, .offset = (Py_ssize_t)offset, .writable = true,
-                 .exposed = std::is_same_v<M, Opt>, .type = nullptr, .pickled = false, .none_is_null = true};
+                 .exposed = true, .type = nullptr, .pickled = false, .none_is_null = true};
 }
 
 // A field list `#define CX_FIELDS(F) F(type, name, access) ...` declares the

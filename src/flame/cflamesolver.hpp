@@ -15,8 +15,7 @@ namespace pyrandel {
     F(bind::Obj, gas, RW)        /* the caller's gas object */                         \
     F(bind::Obj, flame, RW)      /* the caller's flame solution */                     \
     F(bind::Obj, soot_model, RW) /* the classic soot model */                          \
-    FLAME_PROFILE_FIELDS(F)                                                            \
-    FLAME_MARCH_FIELDS(F)
+    FLAME_PROFILE_FIELDS(F)
 // Their methods; solve_TDMA takes its arrays as the class's type Tdma.
 #define CLASSIC_FLAME_METHODS(M)                                                         \
     M(solve, "", nullptr, void, ())                                                      \

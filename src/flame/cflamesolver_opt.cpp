@@ -27,6 +27,7 @@ using Member = Vec CFlameSolverOpt::*;
 // -------------------------------------------------------------- constructor
 
 void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
+    march_log.start();
     gas = Ref::borrow(phase);
     flame = Ref::borrow(flame_);
     soot_model = Ref::borrow(soot_model_);
@@ -160,11 +161,11 @@ void CFlameSolverOpt::solve_impl() {
     const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    march_for(march_log, _time_marched, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    march_for(march_log, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
     check_march(dt_, steps);
 }
 
-void CFlameSolverOpt::check_march(double dt_, long steps) { solvers::check_march(march_log, _time_marched, dt_, steps, z, u_gas); }
+void CFlameSolverOpt::check_march(double dt_, long steps) { solvers::check_march(march_log, dt_, steps, z, u_gas); }
 
 void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }
 

@@ -11,19 +11,13 @@ const char* const mdot_left_hint =
     "mdot_left is not set (0 until assigned): the march needs the mass flux entering at the left end; set it in "
     "kg/(m2 s), for a burner flame solver.mdot_left = flame.burner.mdot";
 
-double time_marched(const bind::Trail& marched) {
-    PyObject* t = marched.get();
-    if (!t) return 0.0;
-    return bind::quiet_double(t).value_or(0.0);
-}
-
 std::vector<double> quiet_values(PyObject* arr) {
     std::vector<double> v;
     if (!arr || arr == Py_None || !bind::quietly([&] { values_of(arr, v); })) v.clear();
     return v;
 }
 
-void check_march(MarchLog& log, const bind::Trail& marched, double dt, long steps, const std::vector<double>& z,
+void check_march(MarchLog& log, double dt, long steps, const std::vector<double>& z,
                  const std::vector<double>& u_gas) {
     const size_t n = std::min(z.size(), u_gas.size());
     if (n < 2) return;
@@ -40,8 +34,8 @@ void check_march(MarchLog& log, const bind::Trail& marched, double dt, long step
             return;
         }
     log.velocity_named = false;
-    if (!(dt > 0.0) || steps < 1) return;
-    const double residence = phys::residence_time(z.data(), u_gas.data(), n), total = time_marched(marched);
+    if (!log.counted || !(dt > 0.0) || steps < 1) return;
+    const double residence = phys::residence_time(z.data(), u_gas.data(), n), total = log.marched;
     if (!(total < residence)) {
         log.short_for = NAN;
         return;

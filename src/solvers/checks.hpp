@@ -8,31 +8,36 @@
 #include <string_view>
 #include <vector>
 
-#include "../binding/fields.hpp"
+#include "../binding/core.hpp"
 
 namespace pyrandel::solvers {
 
-// What a solver keeps of the checks: the warnings given, so that each comes once
-// per object and change (not pickled: a restored solver may give one again).
-// The time marched travels with the solver in its field `_time_marched`.
+// What a solver keeps of its march for the checks (not a field: nothing of it is
+// pickled). The time marched is known from construction on; a solver restored
+// from a pickle or copied does not know how long it marched before, and says
+// nothing of the length of its march.
 struct MarchLog {
+    double marched = 0.0;          // s: dt times the steps, summed over the solve() calls
+    bool counted = false;          // `marched` counts every step since the soot left the floors
     double short_for = NAN;        // the residence time (s) a short march was named for
     bool velocity_named = false;   // a velocity not positive everywhere was named
     bool marching = false;         // inside the steps of a solve()
-};
 
-// The time marched before this solve() (s; 0 while unset).
-double time_marched(const bind::Trail& marched);
+    // A new march: the soot at the floors (construction, create_solution_vector()).
+    void start() {
+        *this = MarchLog{};
+        counted = true;
+    }
+};
 
 // Steps 0 .. steps-1 of `dt` through step(k); the steps made are added to the
 // time marched, those before a failure too.
 template <class Step>
-void march_for(MarchLog& log, bind::Trail& marched, double dt, long steps, Step step) {
-    const double before = time_marched(marched);
+void march_for(MarchLog& log, double dt, long steps, Step step) {
     long k = 0;
     auto record = [&] {
         log.marching = false;
-        if (k > 0) marched = bind::py(before + dt * (double)k);
+        log.marched += dt * (double)k;
     };
     log.marching = true;
     try {
@@ -47,8 +52,8 @@ void march_for(MarchLog& log, bind::Trail& marched, double dt, long steps, Step 
 // At the end of solve(), on the grid z and the flame's velocity u_gas there (empty
 // where they could not be read): a UserWarning where the velocity is not positive
 // at every point, or else where this leg marched forward and the time marched in
-// all is shorter than the residence time ∫dz/u_gas.
-void check_march(MarchLog& log, const bind::Trail& marched, double dt, long steps, const std::vector<double>& z,
+// all is shorter than the residence time ∫dz/u_gas; each once per object and change.
+void check_march(MarchLog& log, double dt, long steps, const std::vector<double>& z,
                  const std::vector<double>& u_gas);
 
 // The values of an array field as doubles; empty where they cannot be read.

@@ -22,9 +22,6 @@
     F(bind::Array, X, RW)                    /* mole fractions, species by point */    \
     F(bind::Array, wdot_correction_soot, RW) /* kmol/(m3 s), species by point */
 
-// The time marched since construction (s): the solver's own, pickled with it, no attribute.
-#define FLAME_MARCH_FIELDS(F) F(bind::Trail, _time_marched, ATTR)
-
 // The mass fluxes and outflow condition at the two ends.
 #define FLAME_END_FIELDS(F)                                                           \
     F(double, mdot_left, RW)  /* kg/(m2 s) */                                          \

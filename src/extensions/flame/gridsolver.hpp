@@ -35,8 +35,7 @@ struct CSootWrapper;
     F(int, n_species, RW)                          \
     FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
-    F(double, k_th, RW)                            \
-    FLAME_MARCH_FIELDS(F)
+    F(double, k_th, RW)
 
 #define GRIDSOLVER_METHODS(M)                         \
     M(interplote_from_flame, "", nullptr, void, ())  \

@@ -13,6 +13,7 @@ inline bind::Name n_P("P");
 
 template <class C>
 void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot) {
+    s->march_log.start();
     s->soot_gas.set(soot_gas);
     s->flame.set(flame);
     s->soot.set(soot);
@@ -175,8 +176,8 @@ void solve(C* s) {
     const int steps = s->n_time_steps;
     const double dt = solvers::time_step(s->dt);
     Ref scratch;
-    march_for(s->march_log, s->_time_marched, dt, steps, [&](long k) { grid_step(s, k, scratch, in); });
-    check_march(s->march_log, s->_time_marched, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
+    march_for(s->march_log, dt, steps, [&](long k) { grid_step(s, k, scratch, in); });
+    check_march(s->march_log, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
 }
 
 // Thomas algorithm on float64 copies of the four arrays; a new array.
@@ -212,7 +213,7 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
     void C::create_solution_vector_impl() { /* a new march: the soot at the floors, no time marched */                  \
         flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); });       \
-        _time_marched = bind::Ref();                                                                    \
+        march_log.start();                                                                              \
     }                                                                                                  \
     void C::create_dx_impl() { flame::grid::create_dx(this); }                                            \
     void C::solve_impl() { flame::grid::solve<flame::grid::Interior>(this); }                             \

@@ -40,6 +40,7 @@ std::string C::error_hint(const C& s, PyObject* type, std::string_view method) {
 }
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
+    march_log.start();
     soot_gas.set(soot_gas_);
     flame.set(flame_);
     soot_model.set(soot_model_);
@@ -190,9 +191,9 @@ void C::solve_impl() {
     profiles();
     if (steps >= 1) {
         Ref scratch;
-        march_for(march_log, _time_marched, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+        march_for(march_log, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
     }
-    check_march(march_log, _time_marched, dt_, steps, z, u_gas);
+    check_march(march_log, dt_, steps, z, u_gas);
 }
 
 void C::update_w_scrub_impl() {

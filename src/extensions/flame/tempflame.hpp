@@ -15,8 +15,7 @@ namespace pyrandel {
     F(bind::Obj, soot_model, RW)                   \
     FLAME_PROFILE_FIELDS(F)                        \
     FLAME_SYSTEM_FIELDS(F)                         \
-    F(bind::Obj, w_scrub, MEMBER)                  \
-    FLAME_MARCH_FIELDS(F)
+    F(bind::Obj, w_scrub, MEMBER)
 
 #define CTFS_METHODS(M)                                                                             \
     M(solve, "", nullptr, void, ())                                                                 \

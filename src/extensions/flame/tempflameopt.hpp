@@ -41,8 +41,7 @@ struct CTempFlameSolverOptVTable {
     F(bind::Array, wdot_correction_soot, RW)       \
     FLAME_SYSTEM_FIELDS(F)                         \
     F(double, under, RW)                           \
-    F(double, k_th, RW)                            \
-    FLAME_MARCH_FIELDS(F)
+    F(double, k_th, RW)
 
 #define CTFSO_METHODS(M)                       \
     M(init_u, "", nullptr, void, ())           \
