@@ -229,7 +229,10 @@ void CFlameSolver::solve_impl() {
     const int steps = n_time_steps;
     const double dt_ = time_step(dt);
     Ref scratch;
-    march_for(march_log, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    {
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
+    }
     // NumPy's division by the zero pivot raises nothing: the soot is NaN.
     if (mdot_left == 0.0 && steps > 0) bind::warn(std::string("the soot is NaN: ") + mdot_left_hint);
     check_march(dt_, steps);

@@ -161,7 +161,10 @@ void CFlameSolverOpt::solve_impl() {
     const double dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    march_for(march_log, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+    {
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
+    }
     check_march(dt_, steps);
 }
 

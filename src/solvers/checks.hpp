@@ -30,24 +30,22 @@ struct MarchLog {
     }
 };
 
-// Steps 0 .. steps-1 of `dt` through step(k); the steps made are added to the
-// time marched, those before a failure too.
-template <class Step>
-void march_for(MarchLog& log, double dt, long steps, Step step) {
-    long k = 0;
-    auto record = [&] {
-        log.marching = false;
-        log.marched += dt * (double)k;
-    };
-    log.marching = true;
-    try {
-        for (; k < steps; ++k) step(k);
-    } catch (...) {
-        record();
-        throw;
+// The steps of one solve() of `dt` each, counted into the time marched when it
+// ends, those before a failure too: `made` is the number of steps done.
+class StepCount {
+    MarchLog& log_;
+    const double dt_;
+
+public:
+    long made = 0;
+    StepCount(MarchLog& log, double dt) : log_(log), dt_(dt) { log.marching = true; }
+    ~StepCount() {
+        log_.marching = false;
+        log_.marched += dt_ * (double)made;
     }
-    record();
-}
+    StepCount(const StepCount&) = delete;
+    StepCount& operator=(const StepCount&) = delete;
+};
 
 // At the end of solve(), on the grid z and the flame's velocity u_gas there (empty
 // where they could not be read): a UserWarning where the velocity is not positive

@@ -176,7 +176,10 @@ void solve(C* s) {
     const int steps = s->n_time_steps;
     const double dt = solvers::time_step(s->dt);
     Ref scratch;
-    march_for(s->march_log, dt, steps, [&](long k) { grid_step(s, k, scratch, in); });
+    {
+        solvers::StepCount count(s->march_log, dt);
+        for (long k = 0; k < steps; ++k, count.made = k) grid_step(s, k, scratch, in);
+    }
     check_march(s->march_log, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
 }
 

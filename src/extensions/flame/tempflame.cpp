@@ -191,7 +191,8 @@ void C::solve_impl() {
     profiles();
     if (steps >= 1) {
         Ref scratch;
-        march_for(march_log, dt_, steps, [&](long k) { march_step(Store{this, scratch}, k, dt_); });
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
     }
     check_march(march_log, dt_, steps, z, u_gas);
 }

@@ -128,7 +128,10 @@ void C::solve_impl() {
     in.dt_ = time_step(dt);
     const int steps = n_time_steps;
     Ref scratch;
-    march_for(march_log, in.dt_, steps, [&](long k) { grid_step(this, k, scratch, in); });
+    {
+        StepCount count(march_log, in.dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) grid_step(this, k, scratch, in);
+    }
     check_march(march_log, in.dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
