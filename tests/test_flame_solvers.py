@@ -437,7 +437,8 @@ def test_zero_left_mass_flux(mod, name):
     s = make(mod, name)
     s.mdot_left = 0.0
     if name == "CFlameSolver":
-        with pytest.warns(RuntimeWarning), pytest.warns(UserWarning, match=re.escape("the soot is NaN: " + NO_MDOT_LEFT)):
+        nan = re.escape("the soot is NaN: " + NO_MDOT_LEFT)
+        with pytest.warns(RuntimeWarning), pytest.warns(UserWarning, match=nan):
             quiet(s.solve)
         assert all(np.isnan(v).all() for v in state(s))
     else:

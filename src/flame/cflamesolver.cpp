@@ -235,11 +235,7 @@ void CFlameSolver::solve_impl() {
     }
     // NumPy's division by the zero pivot raises nothing: the soot is NaN.
     if (mdot_left == 0.0 && steps > 0) bind::warn(std::string("the soot is NaN: ") + mdot_left_hint);
-    check_march(dt_, steps);
-}
-
-void CFlameSolver::check_march(double dt_, long steps) {
-    solvers::check_march(march_log, dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
+    check_march(march_log, dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
 void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }

@@ -28,7 +28,7 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
 // Their members after the fields, inside the struct.
 #define CLASSIC_FLAME_MEMBERS                                                                    \
     BIND_METHODS(CLASSIC_FLAME_METHODS)                                                          \
-    solvers::MarchLog march_log;                                                                 \
+    solvers::MarchLog march_log; /* not a field */                                               \
     static std::string error_hint(const auto& s, PyObject* type, std::string_view method) {      \
         if (const char* h = solvers::march_hint(s.march_log, type, method, s.mdot_left); *h) return h; \
         return classic_soot_model_hint(s.soot_model.get(), type);                                \
@@ -40,7 +40,6 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
                                                                                                  \
 private:                                                                                         \
     void profiles();                                                                             \
-    void check_march(double dt, long steps);                                                     \
     struct Store; /* its storage, for the marching */                                            \
     void solves();
 

@@ -165,10 +165,8 @@ void CFlameSolverOpt::solve_impl() {
         StepCount count(march_log, dt_);
         for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
     }
-    check_march(dt_, steps);
+    check_march(march_log, dt_, steps, z, u_gas);
 }
-
-void CFlameSolverOpt::check_march(double dt_, long steps) { solvers::check_march(march_log, dt_, steps, z, u_gas); }
 
 void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }
 

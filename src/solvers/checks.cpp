@@ -23,14 +23,14 @@ void check_march(MarchLog& log, double dt, long steps, const std::vector<double>
     if (n < 2) return;
     for (size_t j = 0; j < n; ++j)
         if (!(u_gas[j] > 0.0)) {
-            if (!log.velocity_named)
-                bind::warnf("the flame's velocity is not positive at every point of the grid (%g m/s at z = %g m): "
-                            "the flame solvers carry the soot one way, from the left end to the right, and give "
-                            "numbers with no meaning where the gas flows back or stands (a counterflow flame, a "
-                            "stagnation or impinging-jet flame at its wall); hand over a flame whose gas flows one "
-                            "way, such as a burner-stabilised or a free flame",
-                            u_gas[j], z[j]);
+            if (log.velocity_named) return;
             log.velocity_named = true;
+            bind::warnf("the flame's velocity is not positive at every point of the grid (%g m/s at z = %g m): the "
+                        "flame solvers carry the soot one way, from the left end to the right, and give numbers with "
+                        "no meaning where the gas flows back or stands (a counterflow flame, a stagnation or "
+                        "impinging-jet flame at its wall); hand over a flame whose gas flows one way, such as a "
+                        "burner-stabilised or a free flame",
+                        u_gas[j], z[j]);
             return;
         }
     log.velocity_named = false;
