@@ -17,7 +17,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "examples"))
 from soot_sources import configured_model  # noqa: E402
 
-from benchutil import burner_flame, flame_row, flame_times  # noqa: E402
+from benchutil import burner_flame, flame_row, flame_times, marching_short  # noqa: E402
 
 from pyrandel.lib._pyrandel import CFlameSolver, CFlameSolverOpt  # noqa: E402
 
@@ -25,6 +25,7 @@ TARGET = 1.10
 
 
 def main(steps=100, n_points=25, repeat=5):
+    marching_short()
     gas, flame = burner_flame()
     with contextlib.redirect_stdout(io.StringIO()):
         model = configured_model(gas, ["C2H2"], "self_collision")

@@ -18,7 +18,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests"))
 from modular import flame_solver  # noqa: E402
 
-from benchutil import burner_flame, flame_row, flame_times  # noqa: E402
+from benchutil import burner_flame, flame_row, flame_times, marching_short  # noqa: E402
 
 import pyrandel.lib._pyrandel as mod  # noqa: E402
 
@@ -33,6 +33,7 @@ def solver(name, flame, grid, steps):
 
 
 def main(steps=100, n_points=25, repeat=5):
+    marching_short()
     _, flame = burner_flame()
     grid = np.linspace(0.0, flame.grid[-1], n_points)
     print(f"{steps} steps on {n_points} points")

@@ -4,6 +4,7 @@ import io
 import resource
 import statistics
 import timeit
+import warnings
 
 
 def best(fns, number, repeat, timer=timeit.default_timer, scales=None):
@@ -82,3 +83,9 @@ def flame_row(label, width, times):
     solve, prof, model = times
     print(f"{label:<{width}}{solve * 1e3:>10.2f}{prof * 1e3:>13.2f}{model * 1e3:>10.2f}"
           f"{solve / model:>8.3f}{(solve - prof) / model:>10.3f}")
+
+
+def marching_short():
+    """The flame benchmarks march a fraction of a millisecond on purpose: the solvers' warning of a march shorter
+    than the residence time is expected."""
+    warnings.filterwarnings("ignore", "the time marched, .* is shorter than the residence time", UserWarning)

@@ -9,6 +9,17 @@ import numpy as np
 
 R = 8.31446261815324  # J/(mol K)
 
+# The flame solvers' warning of a march shorter than the residence time on the grid, and the filter by which
+# the tests that march a few steps on purpose declare it.
+SHORT_MARCH = "the time marched, .* is shorter than the residence time on the grid"
+MARCHES_SHORT = f"ignore:{SHORT_MARCH}:UserWarning"
+# What the flame solvers with flux rows say of a zero mdot_left.
+NO_MDOT_LEFT = ("mdot_left is not set (0 until assigned): the march needs the mass flux entering at the left end; "
+                "set it in kg/(m2 s), for a burner flame solver.mdot_left = flame.burner.mdot")
+# Their warning of a velocity that is not positive everywhere, as a filter for the tests of the scheme on a
+# flow that runs back or stands still.
+FLOWS_BACK = "ignore:the flame's velocity is not positive at every point of the grid:UserWarning"
+
 # name: (C, H, dHf298 J/mol, S298 J/(mol K), [(T, cp J/(mol K))], (well depth K, diameter A, polarizability))
 PAH_DATA = {
     "A1": (6, 6, 82.9e3, 269.3,

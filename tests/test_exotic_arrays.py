@@ -14,9 +14,12 @@ import numpy as np
 import pytest
 
 import layouts as L
+from gases import MARCHES_SHORT
 from layouts import LAYOUTS, NDARRAY, OBJECT, RW, fields_of, methods_of
 
 BUILT = sorted(LAYOUTS)
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # the flame solvers march a few steps
 
 
 def unaligned(a):

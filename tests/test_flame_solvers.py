@@ -3,6 +3,7 @@
 import contextlib
 import io
 import pickle
+import re
 import warnings
 from types import SimpleNamespace
 
@@ -10,13 +11,15 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame, FlameGas
-from gases import check_flame_checkpoint
+from gases import FLOWS_BACK, MARCHES_SHORT, NO_MDOT_LEFT, check_flame_checkpoint
 from layouts import CSM_SPECIES, csm_configured, flame_parts
 from modular import memory_capped
 
 CLASSES = ["CFlameSolver", "CFlameSolverOpt"]
 FLOORS = ("N_agg_min", "N_pri_min", "C_tot_min", "H_tot_min")
 VARS = ("N_agg", "N_pri", "C_tot", "H_tot")
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # most tests march a few steps
 
 
 def quiet(fn, *args):
@@ -237,6 +240,7 @@ GRID5 = np.array([0.0, 0.003, 0.0045, 0.011, 0.02])  # non-uniform
 @pytest.mark.parametrize("name", CLASSES)
 @pytest.mark.parametrize("outlet", [False, True], ids=["inlet", "outlet"])
 @pytest.mark.parametrize("sign", [1.0, -1.0], ids=["forward", "backward"])
+@pytest.mark.filterwarnings(FLOWS_BACK)
 def test_steps_equal_the_python_transcription_bit_for_bit(mod, name, outlet, sign):
     s = make(mod, name, velocity_sign=sign, outlet=outlet, steps=3, grid=GRID5)
     quiet(s.solve)
@@ -433,13 +437,15 @@ def test_zero_left_mass_flux(mod, name):
     s = make(mod, name)
     s.mdot_left = 0.0
     if name == "CFlameSolver":
-        with pytest.warns(RuntimeWarning):
+        nan = re.escape("the soot is NaN: " + NO_MDOT_LEFT)
+        with pytest.warns(RuntimeWarning), pytest.warns(UserWarning, match=nan):
             quiet(s.solve)
         assert all(np.isnan(v).all() for v in state(s))
     else:
         out = io.StringIO()
-        with contextlib.redirect_stdout(out), pytest.raises(ZeroDivisionError, match="^float division$") as info:
+        with contextlib.redirect_stdout(out), pytest.raises(ZeroDivisionError) as info:
             s.solve()
+        assert info.value.args == ("float division: " + NO_MDOT_LEFT,)
         assert out.getvalue() == ""
         tb = "".join(__import__("traceback").format_tb(info.tb))
         assert "CFlameSolverOpt.solve_TDMA" in tb and "CFlameSolverOpt.solve" in tb

@@ -9,11 +9,14 @@ import numpy as np
 import pytest
 
 import golden_outputs
+from gases import MARCHES_SHORT
 from golden_outputs import decode
 
 PATH = pathlib.Path(__file__).resolve().parent / "golden" / "outputs.json.xz"
 with lzma.open(PATH, "rt") as _f:
     GOLDEN = json.load(_f)
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # the flame cases march three steps
 
 
 def show(h):

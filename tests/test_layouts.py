@@ -19,10 +19,13 @@ import layouts as L
 from layouts import (DICT, DOUBLE, DVEC, HIDDEN, INDEX, INT, IVEC, LAYOUTS, LIST, NDARRAY, OBJECT,
                      REGISTRY, ROW, RO, RW, SIZE, STR, SWITCH, BUFFER, VECTOR, Bound, Calc,
                      fields_of, holds_object, members_of, methods_of, props_of)
+from gases import MARCHES_SHORT
 
 NAMES = [r.name for r in REGISTRY]
 BUILT = sorted(LAYOUTS)
 GOLDEN = pathlib.Path(__file__).resolve().parent / "golden"
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # the live flame solvers march two steps
 
 
 def built(mod, name):

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 from fakes import FakeFlame
-from gases import check_flame_checkpoint
+from gases import FLOWS_BACK, MARCHES_SHORT, check_flame_checkpoint
 from layouts import modular_flame_parts
 from modular import memory_capped
 
@@ -17,6 +17,8 @@ VARS = ("N_agg", "N_pri", "C_tot", "H_tot")
 GRID = np.array([0.0, 0.003, 0.0045, 0.011, 0.0175])  # non-uniform
 START = np.array([[2e-9, 3e-9, 5e-9, 4e-9, 6e-9], [4e-9, 7e-9, 9e-9, 8e-9, 1.2e-8],
                   [1e-5, 3e-5, 4e-5, 2.5e-5, 5e-5], [2e-6, 5e-6, 6e-6, 4e-6, 8e-6]])
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # most tests march a few steps
 
 
 def quiet(fn, *args):
@@ -305,6 +307,7 @@ def test_without_diffusion_the_steady_state_integrates_the_source_over_residence
 
 @pytest.mark.parametrize("name,grid", [("CTempFlameSolverOpt", GRID), ("CFDSolver", GRID),
                                        ("CFVSolver", np.linspace(0.0, 0.0175, 6))])
+@pytest.mark.filterwarnings(FLOWS_BACK)  # no flow: diffusion alone
 def test_pure_diffusion_between_fixed_ends_is_linear(mod, name, grid):
     V0, V1 = [1e-9, 2e-9, 1e-5, 1e-6], [3e-9, 5e-9, 4e-5, 2e-6]
     s = prepare(mod, name, grid, flat_flame(grid, u=0.0), python_model(mod, D=1e-3), V0, V1, steps=300, dt=1.0)
@@ -327,6 +330,7 @@ def test_finite_volume_and_finite_difference_agree_on_a_uniform_grid(mod):
         np.testing.assert_allclose(a, b, rtol=1e-12)
 
 
+@pytest.mark.filterwarnings(FLOWS_BACK)  # faces with flow either way
 def test_finite_volume_face_fluxes_telescope(mod):
     """Without sources the change of the interior content is what enters through the first inner
     face minus what leaves through the last, with the fluxes of the solved values."""

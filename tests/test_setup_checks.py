@@ -10,7 +10,7 @@ import warnings
 import numpy as np
 import pytest
 
-from gases import INITIALIZE, PAH_DATA, configured_model, rich_pah_gas
+from gases import INITIALIZE, PAH_DATA, SHORT_MARCH, configured_model, rich_pah_gas
 from modular import SOOT, graph, step, stirred_reactor
 from modular import flame_solver as modular_flame_solver
 from modular import pah_gas as modular_pah_gas
@@ -209,6 +209,7 @@ def flame_solver(mod, burner_flame, name, dt):
 def test_flame_solvers_warn_of_a_negative_time_step_once_per_solve(mod, burner_flame, name):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
+        warnings.filterwarnings("ignore", SHORT_MARCH)  # two steps, on purpose
         forward = flame_solver(mod, burner_flame, name, 1e-6)
         with contextlib.redirect_stdout(io.StringIO()):
             forward.solve()

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import modular
-from gases import INITIALIZE, configured_model, rich_pah_gas
+from gases import INITIALIZE, MARCHES_SHORT, configured_model, rich_pah_gas
 from modular import SOOT, graph, step, stirred_reactor
 from modular import pah_gas as modular_pah_gas
 
@@ -16,6 +16,8 @@ UPDATE_MWS = "the gas wrapper has no molar masses; call update_MWs(MWs) first"
 SOOT_WRAPPER = ("'NoneType' object has no attribute 'soot_model': the reactor has no soot wrapper; "
                 "call set_soot_wrapper(soot_wrapper) first")
 SOLUTION = np.array([1e-8, 1e-7, 1e-3, 2e-4])
+
+pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # the flame solvers here march a step or two
 
 
 @pytest.fixture(scope="module")
@@ -204,6 +206,7 @@ def precursors_first(mod, gas):
       for c in ("CTempFlameSolverOpt", "CFVSolver", "CFDSolver")],
 ], ids=["set_precursors", "CPFRSoot", "CPSRSoot", "CConstUVSoot", "derivatives", "CTempFlameSolverOpt", "CFVSolver",
         "CFDSolver"])
+@pytest.mark.filterwarnings("ignore:set_star\\(\\) took the inflow from a gas wrapper:UserWarning")  # its gas holds it
 def test_modular_graph_names_the_missing_installation(mod, case, message):
     mistake, fix = case(mod, modular_pah_gas())
     with pytest.raises(AttributeError) as e:

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "../physics/precursors.hpp"
 
@@ -199,9 +200,25 @@ constexpr Strategy strategies[] = {
     {"N_pri_coales", &CSootModel::N_pri_coales, true},
 };
 
+// The floors a division of update_solution met at zero ("start from no soot"):
+// the particle sizes divide by N_agg, N_pri and C_tot, lifted to their floors.
+std::string zero_floors(const CSootModel& m) {
+    std::string names;
+    int count = 0;
+    for (auto [value, floor, name] : {std::tuple{m.N_agg, m.N_agg_min, "N_agg_min"}, {m.N_pri, m.N_pri_min, "N_pri_min"},
+                                      {m.C_tot, m.C_tot_min, "C_tot_min"}})
+        if (value == 0.0 && !(floor > 0.0)) names += std::string(count++ ? ", " : "") + name;
+    if (!count) return {};
+    if (count > 1) names.replace(names.rfind(", "), 2, " and ");
+    return names + (count > 1 ? " are" : " is") +
+           " not positive, and update_solution divides by N_agg, N_pri and C_tot, which it lifts to their floors; "
+           "keep the floors positive: the defaults, one smallest particle per kg of gas, stand for no soot";
+}
+
 }  // namespace
 
-std::string CSootModel::error_hint(const CSootModel& m, PyObject* type, std::string_view) {
+std::string CSootModel::error_hint(const CSootModel& m, PyObject* type, std::string_view method) {
+    if (type == PyExc_ZeroDivisionError && method == "update_solution") return zero_floors(m);
     if (type != PyExc_IndexError && type != PyExc_TypeError) return {};
     const size_t n = m.PAH_indices.size();
     if (type == PyExc_IndexError && (m.PAH_n_C.size() != n || m.PAH_n_H.size() != n))

@@ -36,6 +36,7 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type) {
 }
 
 void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
+    march_log.start();
     gas = Ref::borrow(phase);
     flame = Ref::borrow(flame_);
     soot_model = Ref::borrow(soot_model_);
@@ -228,8 +229,14 @@ void CFlameSolver::solve_impl() {
     const int steps = n_time_steps;
     const double dt_ = dt;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    {
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
+    }
     warn_time_step(dt_);
+    // NumPy's division by the zero pivot raises nothing: the soot is NaN.
+    if (mdot_left == 0.0 && steps > 0) bind::warn(std::string("the soot is NaN: ") + mdot_left_hint);
+    check_march(march_log, dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
 void CFlameSolver::update_wdot_correction_impl() { scrub_columns(this); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../binding/cls.hpp"
+#include "../solvers/checks.hpp"
 #include "../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -27,7 +28,9 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
 // Their members after the fields, inside the struct.
 #define CLASSIC_FLAME_MEMBERS                                                                    \
     BIND_METHODS(CLASSIC_FLAME_METHODS)                                                          \
-    static std::string error_hint(const auto& s, PyObject* type, std::string_view) {             \
+    solvers::MarchLog march_log; /* not a field */                                               \
+    static std::string error_hint(const auto& s, PyObject* type, std::string_view method) {      \
+        if (const char* h = solvers::march_hint(s.march_log, type, method, s.mdot_left); *h) return h; \
         return classic_soot_model_hint(s.soot_model.get(), type);                                \
     }                                                                                            \
     void init_impl(PyObject* phase, PyObject* flame, PyObject* grid, PyObject* soot_model);      \

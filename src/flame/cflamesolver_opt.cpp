@@ -27,6 +27,7 @@ using Member = Vec CFlameSolverOpt::*;
 // -------------------------------------------------------------- constructor
 
 void CFlameSolverOpt::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
+    march_log.start();
     gas = Ref::borrow(phase);
     flame = Ref::borrow(flame_);
     soot_model = Ref::borrow(soot_model_);
@@ -152,7 +153,7 @@ void CFlameSolverOpt::solves() {
                 x.resize(n);
                 (this->*Fd::Vn1[v]).assign(x.begin(), x.end());
             });
-    });
+    }, this);
 }
 
 void CFlameSolverOpt::solve_impl() {
@@ -160,8 +161,12 @@ void CFlameSolverOpt::solve_impl() {
     const double dt_ = dt;
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    {
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
+    }
     warn_time_step(dt_);
+    check_march(march_log, dt_, steps, z, u_gas);
 }
 
 void CFlameSolverOpt::update_wdot_correction_impl() { scrub_columns(this); }

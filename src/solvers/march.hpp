@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../physics/soot.hpp"
+#include "checks.hpp"
 #include "profiles.hpp"
 
 namespace pyrandel::solvers {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -55,6 +56,7 @@ struct GridSolverVTable {
     PyObject_HEAD                                                                            \
     const GridSolverVTable<C>* vtab;                                                         \
     GRIDSOLVER_FIELDS(BIND_DECLARE)                                                          \
+    solvers::MarchLog march_log; /* not a field */                                           \
     BIND_CLASS(C)                                                                            \
     static const GridSolverVTable<C> vtable;                                                 \
     BIND_METHODS(GRIDSOLVER_METHODS)                                                         \

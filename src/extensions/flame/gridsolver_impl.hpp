@@ -13,6 +13,7 @@ inline bind::Name n_P("P");
 
 template <class C>
 void construct(C* s, PyObject* soot_gas, PyObject* flame, PyObject* grid, PyObject* soot) {
+    s->march_log.start();
     s->soot_gas.set(soot_gas);
     s->flame.set(flame);
     s->soot.set(soot);
@@ -175,8 +176,12 @@ void solve(C* s) {
     const int steps = s->n_time_steps;
     const double dt = s->dt;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) grid_step(s, k, scratch, in);
+    {
+        solvers::StepCount count(s->march_log, dt);
+        for (long k = 0; k < steps; ++k, count.made = k) grid_step(s, k, scratch, in);
+    }
     solvers::warn_time_step(dt);
+    check_march(s->march_log, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
 }
 
 // Thomas algorithm on float64 copies of the four arrays; a new array.
@@ -210,7 +215,10 @@ Ref solve_TDMA(C*, PyObject* a, PyObject* b, PyObject* c, PyObject* d) {
     std::string C::error_hint(const C& s, PyObject* type, std::string_view) { return no_particle_model_hint(s.soot, type); } \
     void C::interplote_from_flame_impl() { flame::grid::interplote_from_flame(this); }                    \
     void C::create_matrix_impl() { flame::grid::create_matrix(this); }                                    \
-    void C::create_solution_vector_impl() { flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); }); }                  \
+    void C::create_solution_vector_impl() { /* a new march: the soot at the floors, no time marched */                  \
+        flame::floors_into_arrays(this, n_points, [this] { return flame::particle_model(this); });       \
+        march_log.start();                                                                              \
+    }                                                                                                  \
     void C::create_dx_impl() { flame::grid::create_dx(this); }                                            \
     void C::solve_impl() { flame::grid::solve<flame::grid::Interior>(this); }                             \
     bind::Ref C::solve_TDMA_impl(PyObject* a, PyObject* b, PyObject* c, PyObject* d) {                    \

@@ -26,7 +26,8 @@ using VecMember = bind::Vec<double> C::*;
 
 // -------------------------------------------------------------- constructor
 
-std::string C::error_hint(const C& s, PyObject* type, std::string_view) {
+std::string C::error_hint(const C& s, PyObject* type, std::string_view method) {
+    if (const char* h = march_hint(s.march_log, type, method, s.mdot_left); *h) return h;
     if (type != PyExc_AttributeError) return {};
     PyObject* m = s.soot_model.get();
     if (PyObject_TypeCheck(m, &CSootWrapper::type))
@@ -39,6 +40,7 @@ std::string C::error_hint(const C& s, PyObject* type, std::string_view) {
 }
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
+    march_log.start();
     soot_gas.set(soot_gas_);
     flame.set(flame_);
     soot_model.set(soot_model_);
@@ -180,16 +182,20 @@ void C::solves() {
             [&](int v, const std::vector<double>& x, size_t) {
                 for (Py_ssize_t i = n; i-- > 0;) buf[7 + v]->at(i) = x[(size_t)i];
             });
-    });
+    }, this);
 }
 
 void C::solve_impl() {
     const double dt_ = dt;
     const int steps = n_time_steps;
     profiles();
-    Ref scratch;
-    for (long k = 0; k < steps; ++k) march_step(Store{this, scratch}, k, dt_);
+    if (steps >= 1) {
+        Ref scratch;
+        StepCount count(march_log, dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
+    }
     warn_time_step(dt_);
+    check_march(march_log, dt_, steps, z, u_gas);
 }
 
 void C::update_w_scrub_impl() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -32,6 +33,7 @@ struct CTempFlameSolver {
     // fluxes kg/(m2 s); the three diagonals, right sides and soot values
     // (mol/kg) of both time levels; inflow values at either end.
     CTFS_FIELDS(BIND_DECLARE)
+    solvers::MarchLog march_log;  // not a field
 
     BIND_CLASS(CTempFlameSolver)
     BIND_METHODS(CTFS_METHODS)

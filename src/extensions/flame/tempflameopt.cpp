@@ -16,6 +16,7 @@ std::string C::error_hint(const C& s, PyObject* type, std::string_view) { return
 // -------------------------------------------------------------- constructor
 
 void C::init_impl(PyObject* soot_gas_, PyObject* flame_, PyObject* grid, PyObject* soot_) {
+    march_log.start();
     soot_gas.set(soot_gas_);
     flame.set(flame_);
     soot.set(soot_);
@@ -127,8 +128,12 @@ void C::solve_impl() {
     in.dt_ = dt;
     const int steps = n_time_steps;
     Ref scratch;
-    for (long k = 0; k < steps; ++k) grid_step(this, k, scratch, in);
+    {
+        StepCount count(march_log, in.dt_);
+        for (long k = 0; k < steps; ++k, count.made = k) grid_step(this, k, scratch, in);
+    }
     warn_time_step(in.dt_);
+    check_march(march_log, in.dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
 void C::update_w_scrub_impl() {

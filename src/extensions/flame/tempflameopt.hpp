@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../binding/cls.hpp"
+#include "../../solvers/checks.hpp"
 #include "../../solvers/fields.hpp"
 
 namespace pyrandel {
@@ -57,6 +58,7 @@ struct CTempFlameSolverOpt {
     // (not read); the system and the soot values (mol/kg) of both levels;
     // fixed end values; relaxation factor; thermophoretic coefficient.
     CTFSO_FIELDS(BIND_DECLARE)
+    solvers::MarchLog march_log;  // not a field
 
     BIND_CLASS(CTempFlameSolverOpt)
     static const CTempFlameSolverOptVTable vtable;

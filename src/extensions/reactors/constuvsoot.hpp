@@ -29,6 +29,10 @@ struct CConstUVSoot : ReactorBase {
     BIND_DERIVED_METHODS(CCUV_METHODS, CCUV_REDEFINES)
 
     void init_impl(PyObject* soot_gas);
+    // The gas takes the density, not P.
+    static std::string error_hint(const CConstUVSoot& r, PyObject* type, std::string_view) {
+        return rx::setup_hint(r, type, false);
+    }
 };
 
 }  // namespace pyrandel

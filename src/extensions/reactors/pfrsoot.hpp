@@ -47,6 +47,9 @@ struct CPFRSoot : ReactorBase {
 
     void init_impl(PyObject* soot_gas);
     double get_temperature_from_profile_impl(double x);
+    static std::string error_hint(const CPFRSoot& r, PyObject* type, std::string_view) {
+        return rx::setup_hint(r, type, true);
+    }
 };
 
 // The temperature of the profile modes: `np.interp` in the two-row profile.

@@ -26,6 +26,15 @@ void CPSRSoot::set_star_impl() {
     h_star = bind::as_double(w.h_mass_total().get());
     rx::Model m(soot_wrapper);
     soot_star = Mono::held::min_array(m.get());
+    // A wrapper whose own updates never ran (none overridden) never had a state.
+    const CSootGas* g = w.g;
+    if (g->_T == 0.0 && g->_P == 0.0 && g->_X.empty() &&
+        bind::own_bodies<CSootGas>(g, CSootGas::MID_update_thermo_TPUY, CSootGas::MID_update_thermo_TDUY,
+                                   CSootGas::MID_update_thermo_TPX, CSootGas::MID_update_thermo_TPXmw,
+                                   CSootGas::MID_update_thermo, CSootGas::MID_update))
+        bind::warn("set_star() took the inflow from a gas wrapper whose state was never set: Y_star and h_star are "
+                   "whatever its gas object holds; set the wrapper to the inflow state, soot_gas.update_thermo_TPUY(T, "
+                   "P, Y) (or soot_gas.update_thermo() from the gas object), then call set_star()");
 }
 
 namespace {

@@ -41,7 +41,7 @@ struct CPSRSoot : ReactorBase {
     // Arithmetic of `derivatives` on the inflow state before set_star() recorded it.
     static std::string error_hint(const CPSRSoot& r, PyObject* type, std::string_view method) {
         if (type != PyExc_TypeError || method != "derivatives" || !(r.Y_star.is_none() || r.soot_star.is_none()))
-            return {};
+            return rx::setup_hint(r, type, true);
         return "the inflow state is not set; set the gas wrapper to the inflow state and call set_star() first";
     }
 };

@@ -108,6 +108,23 @@ bind::ClassSpec& ReactorBase::spec() {
 
 namespace rx {
 
+std::string setup_hint(PyObject* type, int code, double T, double P, bool reads_P) {
+    // The gas object's own error, not an error of the module or the interpreter's recursion.
+    if (!PyType_IsSubtype((PyTypeObject*)type, (PyTypeObject*)PyExc_RuntimeError) ||
+        PyType_IsSubtype((PyTypeObject*)type, (PyTypeObject*)PyExc_RecursionError) ||
+        PyType_IsSubtype((PyTypeObject*)type, (PyTypeObject*)PyExc_NotImplementedError))
+        return {};
+    if (!(T > 0.0)) {
+        if (code >= PROFILE_LENGTH && code <= ISOTHERMAL) return {};
+        return "temperature_solver is " + std::to_string(code) +
+               ", which is no temperature mode, so the attribute T (0 K until set) is taken; give one of the codes "
+               "0 (profile_length), 1 (profile_time), 2 (energy_equation), 3 (isothermal), or the name in "
+               "temperature_solver_type";
+    }
+    if (reads_P && P == 0.0) return "P is not set (0 until assigned); set reactor.P in Pa, for example gas.P";
+    return {};
+}
+
 // ------------------------------------------------------------------ gas
 
 Gas::Gas(const bind::Typed<CSootGas>& field, const char* first_use)

@@ -62,6 +62,8 @@ struct ReactorBase {
     BIND_METHODS(RB_METHODS)
 
     void init_impl(PyObject* soot_gas);
+    // Only `derivatives` names a set-up step it misses (rx::setup_hint).
+    static constexpr bool explains(std::string_view method) { return method == "derivatives"; }
 
     bind::Ref get_temperature_solver_type();
     void set_temperature_solver_type(PyObject* v);
@@ -74,6 +76,17 @@ namespace rx {
 using bind::Ref;
 
 enum Mode { PROFILE_LENGTH = 0, PROFILE_TIME = 1, ENERGY_EQUATION = 2, ISOTHERMAL = 3 };
+
+// The set-up step a `derivatives` failing in the gas object (Cantera's
+// "temperature must be positive", "density must be positive") most likely
+// misses: a temperature code that is no mode, so that the attribute T (0 K until
+// set) is taken, or, where the reactor hands its P to the gas (`reads_P`), P
+// never assigned.
+std::string setup_hint(PyObject* type, int code, double T, double P, bool reads_P);
+template <class R>
+std::string setup_hint(const R& r, PyObject* type, bool reads_P) {
+    return setup_hint(type, r.temperature_solver, r.T, r.P, reads_P);
+}
 
 // The gas wrapper of one evaluation, held: its methods and properties by
 // name unless it is exactly a CSootGas (methods go through the dispatcher,
