@@ -59,34 +59,27 @@ std::optional<std::string> quiet_text(PyObject* o) {
     return std::string(s, (size_t)n);
 }
 
-std::optional<double> quiet_double(PyObject* o) {
-    if (!o) return std::nullopt;
-    const double d = PyFloat_AsDouble(o);
-    if (d == -1.0 && PyErr_Occurred()) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return d;
-}
-
-std::optional<long> quiet_long(PyObject* o) {
-    if (!o || !PyLong_Check(o)) return std::nullopt;
-    const long v = PyLong_AsLong(o);
-    if (v == -1 && PyErr_Occurred()) {
+// A C API conversion that answers -1 with an error set where it fails.
+template <class T>
+static std::optional<T> quiet_as(PyObject* o, T (*convert)(PyObject*)) {
+    const T v = convert(o);
+    if (v == (T)-1 && PyErr_Occurred()) {
         PyErr_Clear();
         return std::nullopt;
     }
     return v;
 }
 
+std::optional<double> quiet_double(PyObject* o) {
+    return o ? quiet_as<double>(o, PyFloat_AsDouble) : std::nullopt;
+}
+
+std::optional<long> quiet_long(PyObject* o) {
+    return o && PyLong_Check(o) ? quiet_as<long>(o, PyLong_AsLong) : std::nullopt;
+}
+
 std::optional<Py_ssize_t> quiet_length(PyObject* o) {
-    if (!o) return std::nullopt;
-    const Py_ssize_t n = PyObject_Length(o);
-    if (n < 0) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return n;
+    return o ? quiet_as<Py_ssize_t>(o, PyObject_Length) : std::nullopt;
 }
 
 static std::vector<Name*>& name_registry() {
