@@ -201,13 +201,16 @@ def test_classic_flame_solver_given_the_flame_first(mod, burner_flame, cls):
 
 # ------------------------------------------------------------ odeint's order f(y, t)
 
-def classic_pfr(mod):
+def classic_pfr(mod, cls):
     gas = rich_pah_gas()
-    reactor = mod.CPFRSootOde(rich_pah_gas())
+    reactor = getattr(mod, cls)(rich_pah_gas())
     reactor.soot_model = fed(classic(gas), gas)
     reactor.area, reactor.perimeter = 1e-4, 0.04
     reactor.temp_value = np.array([[0.0, 1.0], [1800.0, 1800.0]])
-    reactor.initialize()
+    if cls == "CPFROde":
+        reactor.soot_enabled = True  # the temperature from the energy balance
+    else:
+        reactor.initialize()
     return reactor, np.hstack([[0.0, gas.density, 1800.0], gas.Y, SOLUTION])
 
 
@@ -224,16 +227,17 @@ def modular_reactor(mod, cls):
     return reactor.derivatives, np.hstack([[gas.density, gas.T], gas.Y, SOOT])
 
 
-@pytest.mark.parametrize("cls", ["CPFRSootOde", "CPSRSoot", "CConstUVSoot"])
+@pytest.mark.parametrize("cls", ["CPFROde", "CPFRSootOde", "CPSRSoot", "CConstUVSoot"])
 def test_odeint_names_tfirst(mod, cls):
     from scipy.integrate import odeint
 
-    f, y0 = classic_pfr(mod) if cls == "CPFRSootOde" else modular_reactor(mod, cls)
+    classic_call = cls.startswith("CPFR")
+    f, y0 = classic_pfr(mod, cls) if classic_call else modular_reactor(mod, cls)
     ts = [0.0, 1e-7]
     with pytest.raises(TypeError) as e, np.errstate(all="ignore"):
         odeint(f, y0, ts)
-    given = "y given a float" if cls == "CPFRSootOde" else f"t given an array of shape ({y0.size},)"
-    plain = "object of type 'float' has no len()" if cls == "CPFRSootOde" else numpy_refusal(y0)
+    given = "y given a float" if classic_call else f"t given an array of shape ({y0.size},)"
+    plain = "object of type 'float' has no len()" if classic_call else numpy_refusal(y0)
     assert e.value.args == (f"{plain}: {given}: {ODEINT}",)
     with np.errstate(all="ignore"):
         same_bits(odeint(f, y0, ts, tfirst=True), odeint(lambda y, t: f(t, y).copy(), y0, ts))

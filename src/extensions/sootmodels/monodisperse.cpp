@@ -37,7 +37,7 @@ inline double Cs(const M* s, double d_m, double lambda) {
 }
 
 // Interpreter addition and multiplication, in doubles when both are floats.
-Ref add(const Ref& a, const Ref& b) {
+[[gnu::always_inline]] inline Ref add(const Ref& a, const Ref& b) {
     if (PyFloat_CheckExact(a.get()) && PyFloat_CheckExact(b.get()))
         return bind::py(PyFloat_AS_DOUBLE(a.get()) + PyFloat_AS_DOUBLE(b.get()));
     return Ref::steal(PyNumber_Add(a.get(), b.get()));
