@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -360,22 +359,17 @@ template <class C>
 std::string code_not_name_hint(std::string_view field, std::string_view property, PyObject* value,
                                std::span<const char* const> names, int first);
 // Runs `f`, the conversion of the argument `name` of `method` from `value`; a
-// failure leaves with the class's hint for the value. `name` may be a function
-// giving it, called on failure only.
-template <class C, class N, class F>
-decltype(auto) converting(const C* self, std::string_view method, N name, PyObject* value, F&& f) {
-    auto explain = [&] {
-        if constexpr (std::is_invocable_v<N>) explain_value(self, method, name(), value);
-        else explain_value(self, method, name, value);
-    };
+// failure leaves with the class's hint for the value.
+template <class C, class F>
+decltype(auto) converting(const C* self, std::string_view method, std::string_view name, PyObject* value, F&& f) {
     try {
         return f();
     } catch (Error&) {
-        explain();
+        explain_value(self, method, name, value);
         throw;
     } catch (...) {
         set_from_cpp_exception();
-        explain();
+        explain_value(self, method, name, value);
         throw Error{};
     }
 }

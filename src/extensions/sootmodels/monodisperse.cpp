@@ -288,7 +288,7 @@ Morph morphology_by_table(M* s) {
 
 std::string CMonodisperseSootModel::value_hint(const CMonodisperseSootModel& m, PyObject* type, std::string_view method,
                                                std::string_view name, PyObject*) {
-    if ((type != PyExc_TypeError && type != PyExc_ValueError) || !method.starts_with("fill_")) return {};
+    if (type != PyExc_TypeError || !method.starts_with("fill_")) return {};
     const std::string n = std::to_string(m.n_eqns);
     return std::string(name) + " takes a writable NumPy float64 array of n_eqns (" + n + ") entries, which " +
            std::string(method) + " fills in place: np.zeros(" + n + ")";
