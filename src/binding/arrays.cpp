@@ -355,4 +355,45 @@ std::vector<double> float_vector(PyObject* x, const char* who) {
 
 void DoubleBuf::none_subscript() { raise(PyExc_TypeError, "'NoneType' object is not subscriptable"); }
 
+// ------------------------------------------------------------ hints
+
+std::string shape_text(PyObject* o) {
+    if (!o || !g.ndarray || !PyObject_TypeCheck(o, (PyTypeObject*)g.ndarray)) return {};
+    PyArrayObject* a = reinterpret_cast<PyArrayObject*>(o);
+    std::string s = "(";
+    for (int k = 0; k < PyArray_NDIM(a); ++k)
+        s += (k ? ", " : "") + std::to_string((long long)PyArray_DIMS(a)[k]);
+    return s + (PyArray_NDIM(a) == 1 ? ",)" : ")");
+}
+
+static bool array_of_dims(PyObject* o) {
+    return g.ndarray && PyObject_TypeCheck(o, (PyTypeObject*)g.ndarray) &&
+           PyArray_NDIM(reinterpret_cast<PyArrayObject*>(o)) >= 1;
+}
+
+std::string number_not_array_hint(std::string_view name, PyObject* value) {
+    if (!array_of_dims(value)) return {};
+    return std::string(name) + " takes a number, not an array of shape " + shape_text(value);
+}
+
+std::string flat_array_hint(std::string_view name, std::string_view what, PyObject* value, Py_ssize_t n) {
+    if (!g.ndarray || !PyObject_TypeCheck(value, (PyTypeObject*)g.ndarray) ||
+        PyArray_NDIM(reinterpret_cast<PyArrayObject*>(value)) == 1)
+        return {};
+    return std::string(name) + " takes " + std::string(what) + " as a one-dimensional array" +
+           (n >= 0 ? " of shape (" + std::to_string((long long)n) + ",)" : std::string()) + ", not an array of shape " +
+           shape_text(value);
+}
+
+std::string time_first_hint(std::string_view name, PyObject* value) {
+    std::string given;
+    if (name == "t" && array_of_dims(value))
+        given = "t given an array of shape " + shape_text(value);
+    else if (name == "y" && PyFloat_Check(value))
+        given = "y given a float";
+    else
+        return {};
+    return given + ": the right-hand side takes (t, y) and scipy.integrate.odeint calls f(y, t); pass tfirst=True";
+}
+
 }  // namespace bind

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -308,6 +310,21 @@ inline Py_ssize_t leading_extent(PyObject* o) {
     PyArrayObject* a = exact_ndarray(o);
     return a && PyArray_NDIM(a) >= 1 ? PyArray_DIMS(a)[0] : -1;
 }
+
+// The shape of an ndarray as NumPy prints it, "(56, 1)"; empty for any other
+// object. Reads the array's fields only.
+std::string shape_text(PyObject* o);
+
+// Hints for values a conversion refused, for the classes' value_hint (empty where
+// the value is not the case named):
+// a number given as an array of one or more dimensions;
+std::string number_not_array_hint(std::string_view name, PyObject* value);
+// an array of one dimension (of `n` entries, where n >= 0) given in another shape;
+std::string flat_array_hint(std::string_view name, std::string_view what, PyObject* value, Py_ssize_t n);
+// a right-hand side f(t, y) called as f(y, t), as scipy.integrate.odeint calls it
+// unless given tfirst=True: the time `t` given the state (an array) or the
+// state `y` given the time (a float).
+std::string time_first_hint(std::string_view name, PyObject* value);
 
 // item() of any array but a plain float64 one: `Items(arr).get(i)`.
 double items_item(PyObject* arr, Py_ssize_t i);

@@ -96,6 +96,7 @@ Ref load_field(PyObject* self, const Field& f) {
 struct FieldSlot {
     const Field* f;
     const char* cls;
+    FieldHint hint;  // the declaring class's hint for a refused value, or null
 };
 
 static PyObject* field_get(PyObject* self, void* closure) {
@@ -121,6 +122,7 @@ static int field_set(PyObject* self, PyObject* v, void* closure) {
         return 0;
     } catch (...) {
         set_from_cpp_exception();
+        if (v && s->hint) s->hint(self, s->f->name, v);
     }
     return error_exit_int(s->cls, (std::string(s->f->name) + (v ? ".__set__" : ".__del__")).c_str());
 }
@@ -156,6 +158,12 @@ const char* ArgName::c_str() const {
     const char* s = PyUnicode_AsUTF8(name);
     if (!s) fail();
     return s;
+}
+
+std::string_view arg_text(ArgName n) {
+    if (n.text) return n.text;
+    if (!n.name || !PyUnicode_IS_COMPACT_ASCII(n.name)) return {};  // signatures' names are ASCII
+    return {(const char*)PyUnicode_DATA(n.name), (size_t)PyUnicode_GET_LENGTH(n.name)};
 }
 
 void check_arg_type(PyObject* o, PyTypeObject* t, ArgName argname) {
@@ -795,14 +803,14 @@ void fill_getsets(ClassSpec& spec) {
     for (const Field& f : spec.fields) {
         if (!f.exposed) continue;
         if (f.is_attr()) continue;
-        slots->push_back(FieldSlot{&f, spec.name});
+        slots->push_back(FieldSlot{&f, spec.name, spec.field_hint});
         spec.getsets.push_back(
             PyGetSetDef{f.name, field_get, f.writable ? field_set : nullptr, nullptr, &slots->back()});
     }
     for (PyGetSetDef* p = spec.props; p && p->name; ++p) spec.getsets.push_back(*p);
     for (const Field& f : spec.fields) {
         if (!f.is_attr()) continue;
-        slots->push_back(FieldSlot{&f, spec.name});
+        slots->push_back(FieldSlot{&f, spec.name, nullptr});
         spec.getsets.push_back(PyGetSetDef{f.name, attr_get, attr_set, nullptr, &slots->back()});
     }
     spec.getsets.push_back(PyGetSetDef{nullptr, nullptr, nullptr, nullptr, nullptr});

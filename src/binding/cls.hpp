@@ -135,6 +135,9 @@ struct BodyRow {
     ErasedBody body;
 };
 
+// Adds a class's hint to the error of a field that refused `value` (explain_value).
+using FieldHint = void (*)(PyObject* self, const char* field, PyObject* value);
+
 struct ClassSpec {
     const char* name;
     PyTypeObject* type;
@@ -177,6 +180,7 @@ struct ClassSpec {
     std::vector<const ClassSpec*> subclasses;  // the module's classes derived from this one
     OverrideCache cache;
     HotRoute* hot = nullptr;
+    FieldHint field_hint = nullptr;  // for the class's own fields
 };
 
 // Readies the type and stores it in `module` under its name.
@@ -435,6 +439,10 @@ ClassSpec define(const Decl& d, const std::source_location where = std::source_l
     s.deepcopy_fn = Class<C>::deepcopy_fn;
     s.unpickle_fn = Class<C>::unpickle_fn;
     s.hot = &hot_route<C>;
+    if constexpr (ExplainsValues<C>)
+        s.field_hint = [](PyObject* self, const char* field, PyObject* value) {
+            explain_value(reinterpret_cast<const C*>(self), {}, field, value);
+        };
     if constexpr (requires { typename C::Base; }) {
         static_assert(std::is_base_of_v<typename C::Base, C>, "a derived class derives from its base struct");
         s.parent = &C::Base::spec();

@@ -82,6 +82,8 @@ std::optional<Py_ssize_t> quiet_length(PyObject* o) {
     return o ? quiet_as<Py_ssize_t>(o, PyObject_Length) : std::nullopt;
 }
 
+bool type_has(PyObject* o, PyObject* name) { return o && _PyType_Lookup(Py_TYPE(o), name) != nullptr; }
+
 static std::vector<Name*>& name_registry() {
     static std::vector<Name*> r;
     return r;
@@ -233,6 +235,19 @@ void add_hint(const char* hint) {
         PyErr_Clear();  // a failure above leaves the message as it was
     }
     PyErr_Restore(type, value, tb);
+}
+
+std::string code_not_name_hint(std::string_view field, std::string_view property, PyObject* value,
+                               std::span<const char* const> names, int first) {
+    std::optional<std::string> given = quiet_text(value);
+    if (!given) return {};
+    std::string codes = std::to_string(first) + " to " + std::to_string(first + (int)names.size() - 1);
+    int code = first;
+    for (const char* n : names) {
+        if (*given == n) codes = std::to_string(code) + " for \"" + n + "\"";
+        ++code;
+    }
+    return std::string(field) + " takes the integer code (" + codes + "); the name goes to " + std::string(property);
 }
 
 void set_from_cpp_exception() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -288,6 +289,10 @@ std::optional<double> quiet_double(PyObject* o);       // float(o)
 std::optional<long> quiet_long(PyObject* o);           // an int's value
 std::optional<Py_ssize_t> quiet_length(PyObject* o);   // len(o)
 
+// Whether the class of `o` (or a base) defines `name`, found without running code:
+// for hints, which may not run the caller's code.
+bool type_has(PyObject* o, PyObject* name);
+
 // Ends the pending exception's message with ": <hint>", once; an exception built
 // with other arguments than one message is left alone.
 void add_hint(const char* hint);
@@ -319,5 +324,53 @@ template <class C>
             }
             if (!h.empty()) add_hint(h.c_str());
         }
+}
+
+// A class may also say what a value it could not take was most likely meant as:
+// the argument `name` of its method `method`, or its field `name` (method empty),
+// refused `value` (`static std::string value_hint(const C&, PyObject* type,
+// std::string_view method, std::string_view name, PyObject* value)`; empty for
+// nothing to add; it reads the state and the value only and runs no Python code).
+// The wrappers add it where an argument or a field refuses its value; a body that
+// converts a parameter itself runs the conversion through `bind::converting`.
+template <class C>
+concept ExplainsValues = requires(const C& c) {
+    C::value_hint(c, (PyObject*)nullptr, std::string_view(), std::string_view(), (PyObject*)nullptr);
+};
+template <class C>
+[[gnu::cold, gnu::noinline]] void explain_value(const C* self, std::string_view method, std::string_view name,
+                                                PyObject* value) {
+    if constexpr (ExplainsValues<C>) {
+        PyObject *type, *exc, *tb;
+        PyErr_Fetch(&type, &exc, &tb);  // the hint reads with no error pending
+        std::string h;
+        if (type) try {
+                h = C::value_hint(*self, type, method, name, value);
+            } catch (...) {  // no memory for the text: the message stays as it was
+            }
+        if (PyErr_Occurred()) PyErr_Clear();
+        PyErr_Restore(type, exc, tb);
+        if (!h.empty()) add_hint(h.c_str());
+    }
+}
+// The hint for an int code field given a name, "<field> takes the integer code
+// (4 for "cross_linking"); the name goes to <property>", where `names[k]` names
+// code `first + k`; empty for a value that is not a str.
+std::string code_not_name_hint(std::string_view field, std::string_view property, PyObject* value,
+                               std::span<const char* const> names, int first);
+// Runs `f`, the conversion of the argument `name` of `method` from `value`; a
+// failure leaves with the class's hint for the value.
+template <class C, class F>
+decltype(auto) converting(const C* self, std::string_view method, std::string_view name, PyObject* value, F&& f) {
+    try {
+        return f();
+    } catch (Error&) {
+        explain_value(self, method, name, value);
+        throw;
+    } catch (...) {
+        set_from_cpp_exception();
+        explain_value(self, method, name, value);
+        throw Error{};
+    }
 }
 }  // namespace bind

@@ -128,6 +128,26 @@ template <fstr Method, class C, class Body>
     }
 }
 
+// An argument converted for method `Method` of C; a refused one leaves with the
+// class's hint for the value, where it gives one (explain_value).
+[[gnu::cold, gnu::noinline]] std::string_view arg_text(ArgName n);
+template <class A, fstr Method, class C>
+[[gnu::always_inline]] inline A take(const C* self, PyObject* o, ArgName n) {
+    if constexpr (!ExplainsValues<C>) {
+        return Arg<A>::from(o, n);
+    } else {
+        try {
+            return Arg<A>::from(o, n);
+        } catch (Error&) {
+            explain_value(self, Method.s, arg_text(n), o);
+            throw;
+        } catch (...) {
+            set_from_cpp_exception();
+            explain_value(self, Method.s, arg_text(n), o);
+            throw Error{};
+        }
+    }
+}
 
 template <class F>
 struct mtraits;
@@ -183,8 +203,7 @@ struct Method {
     static PyObject* invoke(C* self, PyObject** a, std::index_sequence<I...>, R (C::*)(A...)) {
         const auto& names = signature();
         // Braced initialisation converts the arguments left to right.
-        std::tuple<std::remove_cvref_t<A>...> conv{
-            Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
+        std::tuple<std::remove_cvref_t<A>...> conv{take<std::remove_cvref_t<A>, Name>(self, a[I], names[I])...};
         // A refused argument is not the body's error: only the body's is explained.
         if constexpr (std::is_void_v<R>) {
             explained<Name>(self, [&] { (self->*F)(std::move(std::get<I>(conv))...); });
@@ -254,8 +273,7 @@ struct Init {
     template <class... A, size_t... I>
     static void invoke(C* self, PyObject** a, std::index_sequence<I...>, void (C::*)(A...)) {
         static std::vector<PyObject*> names = param_names(Params.s);
-        std::tuple<std::remove_cvref_t<A>...> conv{
-            Arg<std::remove_cvref_t<A>>::from(a[I], names[I])...};
+        std::tuple<std::remove_cvref_t<A>...> conv{take<std::remove_cvref_t<A>, "__init__">(self, a[I], names[I])...};
         explained<"__init__">(self, [&] { (self->*F)(std::move(std::get<I>(conv))...); });
     }
     static int slot(PyObject* self, PyObject* args, PyObject* kw) {

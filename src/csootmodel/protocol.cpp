@@ -230,6 +230,13 @@ std::string CSootModel::error_hint(const CSootModel& m, PyObject* type, std::str
                 return std::string(s.name) + " holds " + (v == Py_None ? "None" : std::string("a ") + Py_TYPE(v)->tp_name) +
                        ", not a function; assign a function of no arguments (for a constant value, lambda: value)";
         }
+    if (type == PyExc_TypeError) {
+        // Mole fractions as a column, say: every X[k] read is an array, not a number.
+        const Py_ssize_t species = m.species_names.get() != Py_None ? PyList_GET_SIZE(m.species_names.get())
+                                                                     : bind::leading_extent(m.X.get());
+        if (std::string h = bind::flat_array_hint("X of update_gas", "the mole fractions", m.X.get(), species); !h.empty())
+            return h;
+    }
     if (type == PyExc_IndexError && m.species_names.get() != Py_None) {
         // Set up on one gas, fed the mole fractions of another.
         const Py_ssize_t species = PyList_GET_SIZE(m.species_names.get()), given = bind::leading_extent(m.X.get());

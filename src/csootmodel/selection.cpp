@@ -196,4 +196,15 @@ void CSootModel::set_validation(PyObject* v) {
     bind::raise(PyExc_ValueError, "Invalid validation case!");
 }
 
+// A code field given its name, or a number of update_gas given as an array.
+std::string CSootModel::value_hint(const CSootModel&, PyObject* type, std::string_view method, std::string_view name,
+                                   PyObject* value) {
+    if (type != PyExc_TypeError) return {};
+    if (method == "update_gas") return bind::number_not_array_hint(name, value);
+    if (!method.empty()) return {};
+    if (name == "PAH_growth_model") return bind::code_not_name_hint(name, "PAH_growth_model_name", value, variant_names, 1);
+    if (name == "_alpha_model") return bind::code_not_name_hint(name, "alpha_model", value, alpha_names, 0);
+    return {};
+}
+
 }  // namespace pyrandel

@@ -66,6 +66,9 @@ struct CSootModel {
     void init_impl();
     // The set-up step an error most likely points to; the binding adds it to the message.
     static std::string error_hint(const CSootModel& m, PyObject* type, std::string_view method);
+    // What a value a field or an argument refused was most likely meant as; the binding adds it.
+    static std::string value_hint(const CSootModel& m, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value);
     // Whether initialize() sized the per-precursor arrays for the current precursors and variant.
     bool initialized_for_setup() const;
     void setup_edited() { ++setup_edits; }

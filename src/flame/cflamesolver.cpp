@@ -35,6 +35,14 @@ std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type) {
            "(given the particle model) and CTempFlameSolverOpt, CFVSolver, CFDSolver (given the soot wrapper)";
 }
 
+std::string classic_order_hint(const char* cls, const char* params, PyObject* phase, PyObject* flame, PyObject* type,
+                               std::string_view method) {
+    if (type != PyExc_AttributeError || method != "__init__" || bind::type_has(phase, solvers::n_species_names) ||
+        !bind::type_has(flame, solvers::n_species_names))
+        return {};
+    return std::string(cls) + " takes (" + params + "): the gas object first, then the flame";
+}
+
 void CFlameSolver::init_impl(PyObject* phase, PyObject* flame_, PyObject* grid, PyObject* soot_model_) {
     march_log.start();
     gas = Ref::borrow(phase);

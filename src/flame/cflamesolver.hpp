@@ -24,14 +24,22 @@ namespace pyrandel {
 // The argument to fix when an object of the modular framework stands for the
 // classic soot model and the solver asks it for a name it lacks.
 std::string classic_soot_model_hint(PyObject* soot_model, PyObject* type);
+// The argument order when the constructor was given the flame where the gas
+// object goes and the gas object's species names are asked of the flame.
+std::string classic_order_hint(const char* cls, const char* params, PyObject* phase, PyObject* flame, PyObject* type,
+                               std::string_view method);
 
 // Their members after the fields, inside the struct.
 #define CLASSIC_FLAME_MEMBERS                                                                    \
     BIND_METHODS(CLASSIC_FLAME_METHODS)                                                          \
     solvers::MarchLog march_log; /* not a field */                                               \
     static std::string error_hint(const auto& s, PyObject* type, std::string_view method) {      \
+        using C = std::remove_cvref_t<decltype(s)>;                                              \
         if (const char* h = solvers::march_hint(s.march_log, type, method, s.mdot_left); *h) return h; \
-        return classic_soot_model_hint(s.soot_model.get(), type);                                \
+        std::string h = classic_soot_model_hint(s.soot_model.get(), type);                       \
+        if (h.empty())                                                                           \
+            h = classic_order_hint(C::py_name, C::spec().init.params, s.gas.get(), s.flame.get(), type, method); \
+        return h;                                                                                \
     }                                                                                            \
     void init_impl(PyObject* phase, PyObject* flame, PyObject* grid, PyObject* soot_model);      \
     bind::Ref get_grid();                                                                        \

@@ -80,7 +80,7 @@ void CPFROde::initialize_impl() { pfr::check_setup(this, soot_on()); }
 
 Ref CPFROde::evaluate(PyObject* t, PyObject* y) {
     // The layout is checked before anything is touched.
-    pfr::Layout L(y);
+    pfr::Layout L = bind::converting(this, "__call__", "y", y, [&] { return pfr::Layout(y); });
     const bool soot_first = soot_on();
     L.offset("rho_u_vfv_offset", rho_u_vfv_offset);
     L.offset("T_offset", T_offset);

@@ -35,6 +35,10 @@ struct CPFROde {
 
     void init_impl(PyObject* phase);
     bind::Ref evaluate(PyObject* t, PyObject* y);
+    static std::string value_hint(const CPFROde&, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value) {
+        return pfr::call_value_hint(type, method, name, value);
+    }
     bool soot_on();
     bind::Ref get_soot_enabled();
     void set_soot_enabled(PyObject* v);

@@ -73,7 +73,7 @@ std::string CPFRSootOde::error_hint(const CPFRSootOde& r, PyObject* type, std::s
 
 Ref CPFRSootOde::evaluate(PyObject* t, PyObject* y) {
     // The layout is checked before anything is touched.
-    pfr::Layout L(y);
+    pfr::Layout L = bind::converting(this, "__call__", "y", y, [&] { return pfr::Layout(y); });
     L.offset("Rt_offset", Rt_offset);
     L.offset("rho_u_vfv_offset", rho_u_vfv_offset);
     if (!_use_temp_time_history && !_use_temp_value) L.offset("T_offset", T_offset);

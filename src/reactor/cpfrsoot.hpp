@@ -34,6 +34,10 @@ struct CPFRSootOde {
 
     void init_impl(PyObject* phase);
     bind::Ref evaluate(PyObject* t, PyObject* y);
+    static std::string value_hint(const CPFRSootOde&, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value) {
+        return pfr::call_value_hint(type, method, name, value);
+    }
     // The set-up step a call's error most likely points to: the geometry, the soot model's class.
     static std::string error_hint(const CPFRSootOde& r, PyObject* type, std::string_view method);
 };

@@ -144,6 +144,13 @@ std::string geometry_hint(const C& r, PyObject* type, std::string_view method) {
     return "area and perimeter are not set; set them (m2, m) and call initialize(), which checks the set-up";
 }
 
+// What a value a call refused was most likely meant as: the right-hand side
+// called as f(y, t).
+inline std::string call_value_hint(PyObject* type, std::string_view method, std::string_view name, PyObject* value) {
+    if (type != PyExc_TypeError || method != "__call__") return {};
+    return bind::time_first_hint(name, value);
+}
+
 // `deposit_thickness_growth_rate` assigned by name.
 extern bind::Name n_deposit_thickness_growth_rate;
 template <class C>

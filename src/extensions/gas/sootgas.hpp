@@ -110,6 +110,14 @@ struct CSootGas {
         return "the gas wrapper has no molar masses; call update_MWs(MWs) first";
     }
 
+    // A number or the mole fractions of an update given in another shape; the binding adds it to the refusal.
+    static std::string value_hint(const CSootGas& g, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value) {
+        if (type != PyExc_TypeError || method.empty()) return {};
+        if (name == "X") return bind::flat_array_hint(name, "the mole fractions", value, (Py_ssize_t)g._MWs.size());
+        return bind::number_not_array_hint(name, value);
+    }
+
     // Internal accessors (bodies of the table entries); they raise, the
     // entries report as unraisable.
     double C_impl(int i);

@@ -24,7 +24,8 @@ Name n_zeros("zeros");
 Name n_rho_offset("rho_offset");
 Name n_n_species("n_species");
 
-Name mode_objs[] = {Name("profile_length"), Name("profile_time"), Name("energy_equation"), Name("isothermal")};
+const char* const mode_names[] = {"profile_length", "profile_time", "energy_equation", "isothermal"};
+Name mode_objs[] = {Name(mode_names[0]), Name(mode_names[1]), Name(mode_names[2]), Name(mode_names[3])};
 
 }  // namespace
 
@@ -76,6 +77,15 @@ void ReactorBase::set_temperature_solver_type(PyObject* v) {
         }
     }
     bind::raise(PyExc_ValueError, "Invalid temperature solver type!");
+}
+
+std::string ReactorBase::value_hint(const ReactorBase&, PyObject* type, std::string_view method, std::string_view name,
+                                    PyObject* value) {
+    if (type != PyExc_TypeError) return {};
+    if (method == "derivatives") return bind::time_first_hint(name, value);
+    if (method.empty() && name == "temperature_solver")
+        return bind::code_not_name_hint(name, "temperature_solver_type", value, mode_names, 0);
+    return {};
 }
 
 namespace {

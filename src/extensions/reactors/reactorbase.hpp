@@ -64,6 +64,10 @@ struct ReactorBase {
     void init_impl(PyObject* soot_gas);
     // Only `derivatives` names a set-up step it misses (rx::setup_hint).
     static constexpr bool explains(std::string_view method) { return method == "derivatives"; }
+    // A right-hand side called as f(y, t), or the temperature mode's code given its
+    // name; the binding adds it to the refusal.
+    static std::string value_hint(const ReactorBase&, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value);
 
     bind::Ref get_temperature_solver_type();
     void set_temperature_solver_type(PyObject* v);

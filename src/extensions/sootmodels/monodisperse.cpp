@@ -37,7 +37,7 @@ inline double Cs(const M* s, double d_m, double lambda) {
 }
 
 // Interpreter addition and multiplication, in doubles when both are floats.
-Ref add(const Ref& a, const Ref& b) {
+[[gnu::always_inline]] inline Ref add(const Ref& a, const Ref& b) {
     if (PyFloat_CheckExact(a.get()) && PyFloat_CheckExact(b.get()))
         return bind::py(PyFloat_AS_DOUBLE(a.get()) + PyFloat_AS_DOUBLE(b.get()));
     return Ref::steal(PyNumber_Add(a.get(), b.get()));
@@ -285,6 +285,14 @@ Morph morphology_by_table(M* s) {
 }  // namespace
 
 // ---------------------------------------------------------- construction
+
+std::string CMonodisperseSootModel::value_hint(const CMonodisperseSootModel& m, PyObject* type, std::string_view method,
+                                               std::string_view name, PyObject*) {
+    if (type != PyExc_TypeError || !method.starts_with("fill_")) return {};
+    const std::string n = std::to_string(m.n_eqns);
+    return std::string(name) + " takes a writable NumPy float64 array of n_eqns (" + n + ") entries, which " +
+           std::string(method) + " fills in place: np.zeros(" + n + ")";
+}
 
 void CMonodisperseSootModel::init_impl(PyObject* w) {
     CSootModelBase::init_impl(w);

@@ -130,6 +130,9 @@ struct CMonodisperseSootModel : CSootModelBase {
     BIND_DERIVED_METHODS(CMSM_METHODS, CMSM_REDEFINES)
 
     void init_impl(PyObject* soot_wrapper);
+    // The array a fill_* method fills, given as something else; the binding adds it to the refusal.
+    static std::string value_hint(const CMonodisperseSootModel& m, PyObject* type, std::string_view method,
+                                  std::string_view name, PyObject* value);
 
     // Kernel bodies without a Python name (the table's other entries).
     double V_tot_k();

@@ -113,7 +113,8 @@ void CSootWrapper::set_surface_reactions_model_impl(PyObject* m) {
 }
 
 void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObject* n_H) {
-    bind::fill_from_iterable(PAH_indices, indices);
+    bind::converting(this, "set_precursors", "PAH_indices", indices,
+                     [&] { bind::fill_from_iterable(PAH_indices, indices); });
     bind::fill_from_iterable(PAH_n_C, n_C);
     bind::fill_from_iterable(PAH_n_H, n_H);
     if (!PAH_growth_model)
@@ -122,6 +123,17 @@ void CSootWrapper::set_precursors_impl(PyObject* indices, PyObject* n_C, PyObjec
     Ref model = PAH_growth_model.hold();
     Ref d = bind::call_method(model.get(), n_create_PAH_dimer);
     warn_precursors();
+}
+
+std::string CSootWrapper::value_hint(const CSootWrapper&, PyObject* type, std::string_view, std::string_view name,
+                                     PyObject* value) {
+    if (type != PyExc_TypeError || name != "PAH_indices" || !(PyList_Check(value) || PyTuple_Check(value))) return {};
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(value);
+    for (Py_ssize_t j = 0; j < n; ++j)
+        if (std::optional<std::string> species = bind::quiet_text(PySequence_Fast_GET_ITEM(value, j)))
+            return "PAH_indices are the precursors' indices in the gas (ints), not their names: pass "
+                   "gas.species_index(\"" + *species + "\")";
+    return {};
 }
 
 // What the gas wrapper shows wrong in the lists just stored; warnings, so an

@@ -70,6 +70,10 @@ struct CSootWrapper {
     BIND_METHODS(CSW_METHODS)
 
     void init_impl(PyObject* soot_gas);
+    // Precursors named where their indices go (set_precursors or the field
+    // PAH_indices); the binding adds it to the refusal.
+    static std::string value_hint(const CSootWrapper&, PyObject* type, std::string_view method, std::string_view name,
+                                  PyObject* value);
     // Warnings for what set_precursors' lists show wrong (a species twice, atoms
     // that do not make the molar mass).
     void warn_precursors();

@@ -8,10 +8,17 @@ on a new object, and until the assignment or call their description names ("None
 """
 from collections.abc import Callable, Iterable
 from enum import IntEnum
-from typing import Any
+from typing import Any, Literal
 
 import numpy as np
 from numpy.typing import NDArray
+
+# The names the name properties accept and read back (private: not in the module).
+_PAHGrowthModelName = Literal["reactive_dimerization", "self_collision", "self_collision_lump", "cross_linking",
+                              "irreversible_dimerization"]
+_AlphaModelName = Literal["constant", "empirical", "composition"]
+_DiffusionCoeffType = Literal["morphology", "constant"]
+_TemperatureSolverType = Literal["profile_length", "profile_time", "energy_equation", "isothermal"]
 
 
 class DIFFUSION_COEFF_METHODS(IntEnum):
@@ -338,15 +345,15 @@ class CSootModel:
 
     # properties
     @property
-    def PAH_growth_model_name(self) -> str:
+    def PAH_growth_model_name(self) -> _PAHGrowthModelName:
         """Name of the PAH-growth variant (the members of PAH_GROWTH_MODELS; 5 is 'irreversible_dimerization')."""
     @PAH_growth_model_name.setter
-    def PAH_growth_model_name(self, value: str) -> None: ...
+    def PAH_growth_model_name(self, value: _PAHGrowthModelName) -> None: ...
     @property
-    def alpha_model(self) -> str:
+    def alpha_model(self) -> _AlphaModelName:
         """Alpha model of HACA growth: 'constant', 'empirical' or 'composition'."""
     @alpha_model.setter
-    def alpha_model(self, value: str) -> None: ...
+    def alpha_model(self, value: _AlphaModelName) -> None: ...
     @property
     def coalescence_type(self) -> str:
         """Coalescence type: 'disabled', 'titania', 'silica', 'md-derived' or 'CtoH-based'."""
@@ -1683,10 +1690,10 @@ class CFrenklachHACA(CSurfaceReactionsBase):
 
     # properties
     @property
-    def alpha_model(self) -> str:
+    def alpha_model(self) -> _AlphaModelName:
         """Alpha model of HACA growth: 'constant' (alpha_constant), 'empirical' or 'composition'."""
     @alpha_model.setter
-    def alpha_model(self, value: str) -> None: ...
+    def alpha_model(self, value: _AlphaModelName) -> None: ...
 
     # methods
     def _reset(self) -> None: ...
@@ -1717,10 +1724,10 @@ class CSootModelBase:
 
     # properties
     @property
-    def diffusion_coeff_type(self) -> str:
+    def diffusion_coeff_type(self) -> _DiffusionCoeffType:
         """Diffusion coefficient: 'morphology' or 'constant' (diffus_coeff_const_val)."""
     @diffusion_coeff_type.setter
-    def diffusion_coeff_type(self, value: str) -> None: ...
+    def diffusion_coeff_type(self, value: _DiffusionCoeffType) -> None: ...
 
     # methods
     def _reset(self) -> None: ...
@@ -2210,10 +2217,10 @@ class ReactorBase:
 
     # properties
     @property
-    def temperature_solver_type(self) -> str:
+    def temperature_solver_type(self) -> _TemperatureSolverType:
         """"profile_length", "profile_time", "energy_equation" or "isothermal"."""
     @temperature_solver_type.setter
-    def temperature_solver_type(self, value: str) -> None: ...
+    def temperature_solver_type(self, value: _TemperatureSolverType) -> None: ...
 
     # methods
     def set_soot_wrapper(self, soot_wrapper: CSootWrapper | None, /) -> None:
