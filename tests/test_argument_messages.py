@@ -10,8 +10,8 @@ import numpy as np
 import pytest
 
 import modular
-from gases import configured_model, rich_pah_gas
-from modular import SOOT, graph, step
+from gases import MARCHES_SHORT, configured_model, rich_pah_gas
+from modular import SOOT, graph, step, stirred_reactor
 
 SOLUTION = np.array([1e-8, 1e-7, 1e-3, 2e-4])
 ODEINT = "the right-hand side takes (t, y) and scipy.integrate.odeint calls f(y, t); pass tfirst=True"
@@ -96,13 +96,9 @@ def test_classic_code_field_given_a_name(mod, field, value, hint, fix, name):
 
 
 def stirred(mod, gas, mode="isothermal"):
-    sg, sw, model = graph(mod, gas)
-    reactor = mod.CPSRSoot(sg)
-    reactor.set_soot_wrapper(sw)
-    reactor.phy_restime, reactor.P = 1e-3, gas.P
+    reactor, y = stirred_reactor(mod, gas)
     reactor.temperature_solver_type = mode
-    reactor.set_star()
-    return reactor, np.hstack([[gas.density, gas.T], gas.Y, SOOT])
+    return reactor, y
 
 
 def test_temperature_mode_given_its_name(mod):
@@ -176,6 +172,7 @@ def test_fill_given_a_list(mod, method):
 
 # ------------------------------------------------------------ the constructor's order
 
+@pytest.mark.filterwarnings(MARCHES_SHORT)
 @pytest.mark.parametrize("cls", ["CFlameSolver", "CFlameSolverOpt"])
 def test_classic_flame_solver_given_the_flame_first(mod, burner_flame, cls):
     gas, flame = burner_flame
