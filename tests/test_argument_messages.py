@@ -226,7 +226,7 @@ def modular_reactor(mod, cls):
 
 @pytest.mark.parametrize("cls", ["CPFROde", "CPFRSootOde", "CPSRSoot", "CConstUVSoot"])
 def test_odeint_names_tfirst(mod, cls):
-    from scipy.integrate import odeint
+    odeint = pytest.importorskip("scipy.integrate").odeint
 
     classic_call = cls.startswith("CPFR")
     f, y0 = classic_pfr(mod, cls) if classic_call else modular_reactor(mod, cls)
