@@ -4,7 +4,6 @@ import ast
 import contextlib
 import io
 import os
-import re
 
 import numpy as np
 import pytest
@@ -286,23 +285,3 @@ def test_stub_literals_are_the_names_each_property_takes(mod):
             assert getattr(obj, prop) == name
         with pytest.raises(Exception):  # and no other
             setattr(obj, prop, aliases[alias][0].upper())
-
-
-def test_stub_flags_a_name_the_property_refuses(tmp_path, monkeypatch):
-    from test_stubs import type_check
-
-    status, report = type_check(tmp_path, monkeypatch, """
-from pyrandel.lib._pyrandel import CSootModel, CSootGas, CPSRSoot
-
-soot = CSootModel()
-soot.PAH_growth_model_name = "cross_linking"
-soot.alpha_model = "composition"
-reactor = CPSRSoot(CSootGas(None))
-reactor.temperature_solver_type = "isothermal"
-soot.PAH_growth_model_name = "cross-linking"
-soot.alpha_model = "Composition"
-reactor.temperature_solver_type = "ISOTHERMAL"
-""")
-    assert status == 1
-    flagged = sorted(int(n) for n in re.findall(r"checked\.py:(\d+): error", report))
-    assert flagged == [9, 10, 11], report

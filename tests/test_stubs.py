@@ -311,3 +311,23 @@ CPFRSootOde(None).soot_model = CSootModel()
     assert status == 1
     flagged = sorted(int(n) for n in re.findall(r"checked\.py:(\d+): error", report))
     assert flagged == [8, 9, 10, 11, 12], report
+
+
+# Here, not beside the properties' run-time tests: mypy in the process keeps a large heap alive, which
+# slows every later garbage collection of the suite, so its tests run among the last.
+def test_stub_flags_a_name_the_property_refuses(tmp_path, monkeypatch):
+    status, report = type_check(tmp_path, monkeypatch, """
+from pyrandel.lib._pyrandel import CSootModel, CSootGas, CPSRSoot
+
+soot = CSootModel()
+soot.PAH_growth_model_name = "cross_linking"
+soot.alpha_model = "composition"
+reactor = CPSRSoot(CSootGas(None))
+reactor.temperature_solver_type = "isothermal"
+soot.PAH_growth_model_name = "cross-linking"
+soot.alpha_model = "Composition"
+reactor.temperature_solver_type = "ISOTHERMAL"
+""")
+    assert status == 1
+    flagged = sorted(int(n) for n in re.findall(r"checked\.py:(\d+): error", report))
+    assert flagged == [9, 10, 11], report
