@@ -49,9 +49,7 @@ def layout_checksums(fields):
 
 
 def klass(mod, name):
-    if not hasattr(mod, name):
-        pytest.skip(f"{name} not built yet")
-    return getattr(mod, name)
+    return getattr(mod, name)  # every class of the table is built: a missing one fails
 
 
 def reduced_state(obj):

@@ -29,9 +29,7 @@ pytestmark = pytest.mark.filterwarnings(MARCHES_SHORT)  # the live flame solvers
 
 
 def built(mod, name):
-    """The class, or a skip while it is in the table but not yet in the module."""
-    if not hasattr(mod, name):
-        pytest.skip(f"{name} not built yet")
+    """The class; every class of the table is built, so a missing one fails."""
     return getattr(mod, name)
 
 

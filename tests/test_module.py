@@ -46,9 +46,7 @@ def present(mod):
 
 
 def klass(mod, name):
-    if not hasattr(mod, name):
-        pytest.skip(f"{name} not built yet")
-    return getattr(mod, name)
+    return getattr(mod, name)  # every class of the table is built: a missing one fails
 
 
 def enum_sequence():
