@@ -241,7 +241,6 @@ void CFlameSolver::solve_impl() {
         StepCount count(march_log, dt_);
         for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
     }
-    warn_time_step(dt_);
     // NumPy's division by the zero pivot raises nothing: the soot is NaN.
     if (mdot_left == 0.0 && steps > 0) bind::warn(std::string("the soot is NaN: ") + mdot_left_hint);
     check_march(march_log, dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));

@@ -17,8 +17,18 @@ std::vector<double> quiet_values(PyObject* arr) {
     return v;
 }
 
+// A solve's time step, read once at its start: a negative one (a zero one fails at
+// the first division by it) marches backwards in time, and the soot goes negative.
+static void warn_time_step(double dt) {
+    if (dt < 0.0)
+        bind::warnf("dt is %g s: the time step must be positive; a negative one marches backwards in time and the "
+                    "soot goes negative",
+                    dt);
+}
+
 void check_march(MarchLog& log, double dt, long steps, const std::vector<double>& z,
                  const std::vector<double>& u_gas) {
+    warn_time_step(dt);
     const size_t n = std::min(z.size(), u_gas.size());
     if (n < 2) return;
     for (size_t j = 0; j < n; ++j)

@@ -1,7 +1,8 @@
-// What a flame solver checks of its march at the end of solve(): that the time
-// marched in all reaches the gas's residence time on the grid, and that the
-// flame's velocity is positive at every point (the gas flows one way, from the
-// left end to the right). Also the hint of a zero inlet mass flux.
+// What a flame solver checks of its march at the end of solve(): that its time
+// step is positive, that the time marched in all reaches the gas's residence
+// time on the grid, and that the flame's velocity is positive at every point (the
+// gas flows one way, from the left end to the right). Also the hint of a zero
+// inlet mass flux.
 #pragma once
 
 #include <cmath>
@@ -48,9 +49,10 @@ public:
 };
 
 // At the end of solve(), on the grid z and the flame's velocity u_gas there (empty
-// where they could not be read): a UserWarning where the velocity is not positive
-// at every point, or else where this leg marched forward and the time marched in
-// all is shorter than the residence time ∫dz/u_gas; each once per object and change.
+// where they could not be read): a UserWarning where the time step is negative
+// (each solve), then one where the velocity is not positive at every point, or
+// else where this leg marched forward and the time marched in all is shorter than
+// the residence time ∫dz/u_gas; these two once per object and change.
 void check_march(MarchLog& log, double dt, long steps, const std::vector<double>& z,
                  const std::vector<double>& u_gas);
 

@@ -22,16 +22,6 @@
 
 namespace pyrandel::solvers {
 
-// A solve's time step, read once at its start, warned of once the march is done:
-// a negative one (a zero one fails at the first division by it) marches
-// backwards in time, and the soot goes negative.
-inline void warn_time_step(double dt) {
-    if (dt < 0.0)
-        bind::warnf("dt is %g s: the time step must be positive; a negative one marches backwards in time and the "
-                    "soot goes negative",
-                    dt);
-}
-
 // Thermophoretic drift at a point from the backward temperature difference.
 template <class Div>
 double thermophoresis(double mu, double rho, double T, double T_prev, double dz) {

@@ -180,7 +180,6 @@ void solve(C* s) {
         solvers::StepCount count(s->march_log, dt);
         for (long k = 0; k < steps; ++k, count.made = k) grid_step(s, k, scratch, in);
     }
-    solvers::warn_time_step(dt);
     check_march(s->march_log, dt, steps, quiet_values(s->grid.get()), quiet_values(s->u_gas.get()));
 }
 

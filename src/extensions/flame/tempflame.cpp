@@ -194,7 +194,6 @@ void C::solve_impl() {
         StepCount count(march_log, dt_);
         for (long k = 0; k < steps; ++k, count.made = k) march_step(Store{this, scratch}, k, dt_);
     }
-    warn_time_step(dt_);
     check_march(march_log, dt_, steps, z, u_gas);
 }
 

@@ -132,7 +132,6 @@ void C::solve_impl() {
         StepCount count(march_log, in.dt_);
         for (long k = 0; k < steps; ++k, count.made = k) grid_step(this, k, scratch, in);
     }
-    warn_time_step(in.dt_);
     check_march(march_log, in.dt_, steps, quiet_values(z.get()), quiet_values(u_gas.get()));
 }
 
